@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -96,6 +97,12 @@ void key(QWidget* widget, int key, const QString& text) {
     QApplication::sendEvent(widget, &down);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &up);
+}
+
+void saveShot(QWidget* widget, const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(widget->grab().toImage().save(folder + "/" + name + ".png")) << name.toStdString();
 }
 
 void whenPopupOpens(std::function<void(QWidget*)> whileOpen) {

@@ -19,6 +19,9 @@ void release(QWidget* widget, QPoint at, Qt::MouseButton button);
 void dragTo(QWidget* widget, QPoint at);
 void key(QWidget* widget, int key, const QString& text = QString());
 
+// Writes the widget as it looks to artifacts/<name>.png beside the test programs' folder.
+void saveShot(QWidget* widget, const QString& name);
+
 // Runs `whileOpen` once a popup menu or a modal window is open (from inside its nested loop).
 void whenPopupOpens(std::function<void(QWidget* popup)> whileOpen);
 void whenModalOpens(std::function<void(QWidget* modal)> whileOpen);

@@ -28,11 +28,7 @@
 
 namespace {
 
-void saveShot(QWidget* w, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(w->grab().toImage().save(folder + "/" + name + ".png")) << name.toStdString();
-}
+using qttest::saveShot;
 
 // Where a widget paints its caption, in its parent's coordinates (empty for a widget without one), and
 // whether the caption has room in the widget.

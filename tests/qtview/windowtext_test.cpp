@@ -1,0 +1,114 @@
+// Texts of the main window that must be read whole: the log display wraps its long lines and keeps
+// its last line in view, the server group's caption stays clear of the button row, and the send
+// button keeps its own size beside the send box.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "mainwindowfixture.h"
+#include "qtview/bindings.h"
+
+namespace {
+
+class WindowText : public MainWindowTest {};
+
+TEST_F(WindowText, LongLogLinesWrapAndTheLastLineStaysInView) {
+    TcMainForm& f = *form;
+    auto* log = widget<QPlainTextEdit>(f.DisplayMemo);
+    EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    const std::string notice =
+        "NOTICE: Reply from server not in ServerManager: 127.0.0.9:27733, info discarded.";
+    for (int i = 0; i < 12; ++i) {
+        f.AddToIrcLogFormatted(0, i % 3 == 2 ? "Resolving master.example.invalid failed: Name or service "
+                                               "not known (the master list is asked for again later)"
+                                             : notice);
+        qttest::pumpFor(5);
+        // The end of the line just written is on screen, whole.
+        QTextCursor end(log->document());
+        end.movePosition(QTextCursor::End);
+        const QRect caret = log->cursorRect(end);
+        EXPECT_TRUE(log->viewport()->rect().contains(caret))
+            << "line " << i << ": caret at " << caret.y() << ", viewport " << log->viewport()->height();
+    }
+    // Each long line takes more than one row of the display; nothing runs on to the right.
+    const QTextBlock last = log->document()->lastBlock();
+    EXPECT_TRUE(last.text().endsWith("later)"));
+    EXPECT_GT(last.layout()->lineCount(), 1);
+    EXPECT_EQ(log->horizontalScrollBar()->maximum(), 0);
+    for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next())
+        EXPECT_LE(b.layout()->boundingRect().width(), log->viewport()->width()) << b.text().toStdString();
+    qttest::saveShot(window->window(), "log-wrapped");
+}
+
+// The group box painted without its children: no caption ink may lie where the button row is.
+bool inkUnderTheButtons(QGroupBox* box, int buttonsLeft) {
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(box->palette().window().color());
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const int band = QFontMetrics(box->font()).height();
+    for (int y = 0; y < band; ++y)
+        for (int x = buttonsLeft; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 96) return true;
+    return false;
+}
+
+TEST_F(WindowText, GroupCaptionShowsFourDigitCountsWholeAndElidesLongerOnes) {
+    TcMainForm& f = *form;
+    auto* box = widget<QGroupBox>(f.ServerListGroupBox);
+    auto& binding = *static_cast<qtview::GroupBoxBinding*>(window->binding(&f.ServerListGroupBox));
+    const int buttonsLeft = widget(f.ToggleUpdateButton)->x();
+    struct Case {
+        const char* caption;
+        bool whole;
+    };
+    for (const Case& c :
+         {Case{"Active Servers", true}, Case{"Active Servers (9999)", true},
+          Case{"Active Servers (9999) (9999)", true}, Case{"Active Servers (123456) (123456)", false},
+          Case{"Active Servers (123456789) (123456789)", false}}) {
+        SCOPED_TRACE(c.caption);
+        f.ServerListGroupBox.setCaption(c.caption);
+        qttest::pumpFor(5);
+        EXPECT_EQ(box->title(), c.caption);
+        const QString shown = binding.shownCaption();
+        if (c.whole) {
+            EXPECT_EQ(shown, c.caption);
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(shown.startsWith("Active Servers (")) << shown.toStdString();
+        }
+        EXPECT_FALSE(inkUnderTheButtons(box, buttonsLeft));
+        if (c.caption == std::string("Active Servers (9999) (9999)"))
+            qttest::saveShot(window->window(), "caption-four-digits");
+        if (!c.whole) qttest::saveShot(window->window(), "caption-elided");
+    }
+    // The look for ink sees the caption where it is drawn.
+    f.ServerListGroupBox.setCaption("Active Servers (9999) (9999)");
+    EXPECT_TRUE(inkUnderTheButtons(box, buttonsLeft - 60));
+}
+
+TEST_F(WindowText, SendButtonKeepsItsOwnSizeBesideTheSendBox) {
+    TcMainForm& f = *form;
+    for (int width : {811, 1011, 640}) {
+        SCOPED_TRACE(width);
+        window->window()->resize(width, 627);
+        qttest::pumpFor(10);
+        const int client = window->client()->width();
+        const QRect panel = place(f.TypeChatPanel), send = place(f.SendChatMsgButton),
+                    input = place(f.SendEditMemo);
+        EXPECT_EQ(send, QRect(panel.left(), panel.top() + 3, 59, 16));
+        EXPECT_EQ(input, QRect(panel.left() + 59, panel.top(), client - 59, 22));
+        EXPECT_EQ(widget<QPushButton>(f.SendChatMsgButton)->text(), "Send");
+    }
+    window->window()->resize(811, 627);
+    qttest::pumpFor(10);
+    qttest::saveShot(window->window(), "send-panel");
+}
+
+}  // namespace

@@ -109,8 +109,13 @@ void whenPopupOpens(std::function<void(QWidget*)> whileOpen) {
     whenOpens([] { return QApplication::activePopupWidget(); }, std::move(whileOpen));
 }
 
-void whenModalOpens(std::function<void(QWidget*)> whileOpen) {
-    whenOpens([] { return QApplication::activeModalWidget(); }, std::move(whileOpen));
+void whenModalOpens(std::function<void(QWidget*)> whileOpen, std::function<bool(QWidget*)> wanted) {
+    whenOpens(
+        [wanted] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal && (!wanted || wanted(modal)) ? modal : nullptr;
+        },
+        std::move(whileOpen));
 }
 
 }  // namespace qttest

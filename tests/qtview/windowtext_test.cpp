@@ -3,9 +3,6 @@
 // button keeps its own size beside the send box.
 #include <gtest/gtest.h>
 
-#include <QGroupBox>
-#include <QImage>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -47,18 +44,6 @@ TEST_F(WindowText, LongLogLinesWrapAndTheLastLineStaysInView) {
     qttest::saveShot(window->window(), "log-wrapped");
 }
 
-// The group box painted without its children: no caption ink may lie where the button row is.
-bool inkUnderTheButtons(QGroupBox* box, int buttonsLeft) {
-    QImage image(box->size(), QImage::Format_RGB32);
-    image.fill(box->palette().window().color());
-    box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    const int band = QFontMetrics(box->font()).height();
-    for (int y = 0; y < band; ++y)
-        for (int x = buttonsLeft; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 96) return true;
-    return false;
-}
-
 TEST_F(WindowText, GroupCaptionShowsFourDigitCountsWholeAndElidesLongerOnes) {
     TcMainForm& f = *form;
     auto* box = widget<QGroupBox>(f.ServerListGroupBox);
@@ -83,14 +68,14 @@ TEST_F(WindowText, GroupCaptionShowsFourDigitCountsWholeAndElidesLongerOnes) {
             EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
             EXPECT_TRUE(shown.startsWith("Active Servers (")) << shown.toStdString();
         }
-        EXPECT_FALSE(inkUnderTheButtons(box, buttonsLeft));
+        EXPECT_FALSE(captionInkFrom(box, buttonsLeft));
         if (c.caption == std::string("Active Servers (9999) (9999)"))
             qttest::saveShot(window->window(), "caption-four-digits");
         if (!c.whole) qttest::saveShot(window->window(), "caption-elided");
     }
     // The look for ink sees the caption where it is drawn.
     f.ServerListGroupBox.setCaption("Active Servers (9999) (9999)");
-    EXPECT_TRUE(inkUnderTheButtons(box, buttonsLeft - 60));
+    EXPECT_TRUE(captionInkFrom(box, buttonsLeft - 60));
 }
 
 TEST_F(WindowText, SendButtonKeepsItsOwnSizeBesideTheSendBox) {

@@ -202,7 +202,9 @@ bool QtView::executeOpenDialog(TOpenDialog& dialog) {
     // Paths stay the file system's own bytes, so any name found can be opened again.
     QFileDialog box(dialogParent(), toQString(dialog.title()), QFile::decodeName(dialog.initialDir().c_str()),
                     qtFilter(dialog.filter()));
-    // The chosen file need not exist yet.
+    // The chosen file need not exist yet. Qt's own dialog, as a desktop's native one may insist on an
+    // existing file or read the patterns its own way.
+    box.setOption(QFileDialog::DontUseNativeDialog);
     box.setFileMode(QFileDialog::AnyFile);
     box.setAcceptMode(QFileDialog::AcceptOpen);
     box.setDefaultSuffix(defaultSuffix(dialog.defaultExt()));

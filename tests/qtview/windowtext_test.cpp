@@ -22,17 +22,20 @@ TEST_F(WindowText, LongLogLinesWrapAndTheLastLineStaysInView) {
     EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     const std::string notice =
         "NOTICE: Reply from server not in ServerManager: 127.0.0.9:27733, info discarded.";
-    for (int i = 0; i < 12; ++i) {
-        f.AddToIrcLogFormatted(0, i % 3 == 2 ? "Resolving master.example.invalid failed: Name or service "
-                                               "not known (the master list is asked for again later)"
-                                             : notice);
-        qttest::pumpFor(5);
-        // The end of the line just written is on screen, whole.
+    const std::string resolver =
+        "Resolving master.example.invalid failed: Name or service not known (the master list is asked "
+        "for again later)";
+    // The end of the line just written comes on screen, whole.
+    auto lastLineInView = [log](const std::string& line) {
         QTextCursor end(log->document());
         end.movePosition(QTextCursor::End);
-        const QRect caret = log->cursorRect(end);
-        EXPECT_TRUE(log->viewport()->rect().contains(caret))
-            << "line " << i << ": caret at " << caret.y() << ", viewport " << log->viewport()->height();
+        return log->document()->lastBlock().text().endsWith(QString::fromStdString(line)) &&
+               log->viewport()->rect().contains(log->cursorRect(end));
+    };
+    for (int i = 0; i < 12; ++i) {
+        const std::string& line = i % 3 == 2 ? resolver : notice;
+        f.AddToIrcLogFormatted(0, line);
+        EXPECT_TRUE(qttest::pumpUntil([&] { return lastLineInView(line); }, 1000)) << "line " << i;
     }
     // Each long line takes more than one row of the display; nothing runs on to the right.
     const QTextBlock last = log->document()->lastBlock();
@@ -59,8 +62,7 @@ TEST_F(WindowText, GroupCaptionShowsFourDigitCountsWholeAndElidesLongerOnes) {
           Case{"Active Servers (123456789) (123456789)", false}}) {
         SCOPED_TRACE(c.caption);
         f.ServerListGroupBox.setCaption(c.caption);
-        qttest::pumpFor(5);
-        EXPECT_EQ(box->title(), c.caption);
+        EXPECT_TRUE(qttest::pumpUntil([&] { return box->title() == c.caption; }, 1000));
         const QString shown = binding.shownCaption();
         if (c.whole) {
             EXPECT_EQ(shown, c.caption);
@@ -75,6 +77,7 @@ TEST_F(WindowText, GroupCaptionShowsFourDigitCountsWholeAndElidesLongerOnes) {
     }
     // The look for ink sees the caption where it is drawn.
     f.ServerListGroupBox.setCaption("Active Servers (9999) (9999)");
+    ASSERT_TRUE(qttest::pumpUntil([&] { return box->title() == "Active Servers (9999) (9999)"; }, 1000));
     EXPECT_TRUE(captionInkFrom(box, buttonsLeft - 60));
 }
 

@@ -60,7 +60,6 @@ void TcMainForm::createTopBand() {
     DisplayMemo.setReadOnly(true);
     DisplayMemo.setScrollBars(TScrollStyle::Vertical);
     DisplayMemo.setFont(TFont{"Courier New", 8});
-    DisplayMemo.setWordWrap(false);
 }
 
 void TcMainForm::createBottom() {
@@ -71,11 +70,13 @@ void TcMainForm::createBottom() {
 
     place(TypeChatPanel, BottomPanel, TAlign::Bottom, 0, 429, 811, 22);
     TypeChatPanel.setBevelOuter(TBevelCut::None);
-    place(SendChatMsgButton, TypeChatPanel, TAlign::Left, 0, 3, 59, 16);
+    place(SendChatMsgButton, TypeChatPanel, TAlign::None, 0, 3, 59, 16);
     SendChatMsgButton.setCaption("Send");
     SendChatMsgButton.setDefault(true);
     SendChatMsgButton.setTabStop(false);
-    place(SendEditMemo, TypeChatPanel, TAlign::Client, 59, 0, 752, 22);
+    // The send box takes the rest of the panel beside the button, however wide the window grows.
+    place(SendEditMemo, TypeChatPanel, TAlign::None, 59, 0, 752, 22);
+    SendEditMemo.setAnchors(ak::Left | ak::Top | ak::Right | ak::Bottom);
     SendEditMemo.setWantReturns(false);
     SendEditMemo.setWordWrap(false);
     SendEditMemo.setMaxLength(250);

@@ -21,6 +21,12 @@ using TShiftState = unsigned;
 namespace ss {
 constexpr TShiftState Shift = 1, Alt = 2, Ctrl = 4, Left = 8, Right = 16, Middle = 32, Double = 64;
 }
+// The edges of its parent a control keeps its distance to when the parent is resized; a control
+// anchored to both opposite edges stretches with it.
+using TAnchors = unsigned;
+namespace ak {
+constexpr TAnchors Left = 1, Top = 2, Right = 4, Bottom = 8;
+}
 enum class TCursor { Default, Arrow, HourGlass, VSplit, HSplit, IBeam, Drag, No, HandPoint };
 enum class TCheckBoxState { Unchecked, Checked, Grayed };
 enum class TDragState { Enter, Leave, Move };

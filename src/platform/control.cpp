@@ -31,10 +31,20 @@ void TControl::setParent(TControl* parent) {
 
 void TControl::setBounds(int left, int top, int width, int height) {
     if (left == m_left && top == m_top && width == m_width && height == m_height) return;
+    const int grownWidth = width - m_width, grownHeight = height - m_height;
     m_left = left;
     m_top = top;
     m_width = width;
     m_height = height;
+    // Children anchored to the right or bottom edge keep their distance to it (stretching when
+    // anchored to the opposite edge too), before anyone lays this control out anew.
+    for (TControl* c : m_controls) {
+        if (c->m_align != TAlign::None) continue;
+        int l = c->m_left, t = c->m_top, w = c->m_width, h = c->m_height;
+        if (c->m_anchors & ak::Right) (c->m_anchors & ak::Left ? w : l) += grownWidth;
+        if (c->m_anchors & ak::Bottom) (c->m_anchors & ak::Top ? h : t) += grownHeight;
+        c->setBounds(l, t, w, h);
+    }
     notify(Change::Property);
 }
 

@@ -32,6 +32,9 @@ public:
 
     TAlign align() const { return m_align; }
     void setAlign(TAlign align);
+    // Left and top by default. Only controls without alignment follow their anchors.
+    TAnchors anchors() const { return m_anchors; }
+    void setAnchors(TAnchors anchors) { m_anchors = anchors; }
     bool visible() const { return m_visible; }
     void setVisible(bool visible);
     void show() { setVisible(true); }
@@ -74,6 +77,7 @@ private:
     std::vector<TControl*> m_controls;
     int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     TAlign m_align = TAlign::None;
+    TAnchors m_anchors = ak::Left | ak::Top;
     bool m_visible = true;
     bool m_enabled = true;
     std::string m_caption;

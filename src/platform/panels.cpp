@@ -14,7 +14,8 @@ TSplitter::TSplitter(TComponent* owner, std::string name) : TControl(owner, std:
     setCursor(TCursor::VSplit);
 }
 
-bool TSplitter::tryResize(int newSize) {
+bool TSplitter::tryResize(int newSize, int maxSize) {
+    newSize = std::max(std::min(newSize, maxSize), m_minSize);
     bool accept = true;
     if (OnCanResize) {
         bool ran = false;

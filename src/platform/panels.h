@@ -1,6 +1,7 @@
 #pragma once
 // Containers and passive controls: panel, group box, splitter, labels, static texts, tab control,
 // status bar, up-down and track bar.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,10 @@ public:
 
     TCanResizeEvent OnCanResize;
 
-    // The user drags the bar so that the resized control would be newSize pixels: OnCanResize may
-    // veto it (or change the size); a size below minSize is refused. Returns whether it was applied.
-    bool tryResize(int newSize);
+    // The user drags the bar so that the resized control would be newSize pixels. The drag stops at
+    // minSize and at maxSize (the room the other side leaves; minSize wins when they cross), then
+    // OnCanResize may veto it (or change the size). Returns whether it was applied.
+    bool tryResize(int newSize, int maxSize = INT_MAX);
 
 private:
     int m_minSize = 30;

@@ -1,7 +1,8 @@
 // Buttons, check boxes, labels, static texts, panels, group boxes, the status bar, up-downs, track
 // bars and plain containers.
-#include <QFontMetrics>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -14,6 +15,21 @@
 namespace qtview {
 
 // --- Buttons ---
+
+namespace {
+
+// The glyph of an OK button: a green check mark, drawn here so that every style shows the same.
+QIcon checkMarkGlyph() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 128, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+    return QIcon(pixmap);
+}
+
+}  // namespace
 
 ButtonBinding::ButtonBinding(FormView& form, TButton& button, QWidget* parent)
     : ControlBinding(form, button, new QPushButton(parent)), m_push(static_cast<QPushButton*>(widget())) {
@@ -30,6 +46,9 @@ void ButtonBinding::syncProperties() {
     ControlBinding::syncProperties();
     m_push->setText(toQString(button().caption()));
     m_push->setDefault(button().isDefault());
+    const auto* bit = dynamic_cast<const TBitBtn*>(&button());
+    const bool okGlyph = bit && bit->kind() == TBitBtnKind::Ok;
+    if (okGlyph != !m_push->icon().isNull()) m_push->setIcon(okGlyph ? checkMarkGlyph() : QIcon());
 }
 
 // --- Check boxes ---
@@ -200,11 +219,38 @@ QRect PanelBinding::clientRect() const {
 
 namespace {
 
+// The caption face: the window's places leave the caption the room up to the button row, made for
+// a narrow 8-point face; a narrow face of the box's size keeps counts of four digits whole there.
+QFont captionFace(const QFont& boxFont) {
+    static const QString narrow = [] {
+        // The font database names a face that several foundries make as "Family [foundry]".
+        const QStringList installed = QFontDatabase::families();
+        for (const QString family : {"Nimbus Sans Narrow", "Liberation Sans Narrow", "DejaVu Sans Condensed"})
+            for (const QString& known : installed)
+                if (known == family || known.startsWith(family + " [")) return known;
+        return QString();
+    }();
+    if (narrow.isEmpty()) return boxFont;
+    QFont f(narrow);
+    if (boxFont.pointSizeF() > 0)
+        f.setPointSizeF(boxFont.pointSizeF());
+    else
+        f.setPixelSize(boxFont.pixelSize());
+    return f;
+}
+
 // An etched frame whose top line runs through the caption, so controls placed at the very top sit
 // on that line (a style's own group box leaves room above its frame instead).
 class GroupBoxWidget : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;
+
+    // The caption as painted: cut short with an ellipsis where it would reach a control on the
+    // top edge (or the frame's end), never drawn under it.
+    QString shownTitle() const {
+        const QFontMetrics metrics(captionFace(font()));
+        return metrics.elidedText(title(), Qt::ElideRight, std::max(0, captionRoom() - 2 * CaptionPad));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -215,12 +261,31 @@ protected:
         painter.drawRect(frame);
         painter.setPen(palette().color(QPalette::Light));
         painter.drawRect(frame.translated(1, 1));
-        if (title().isEmpty()) return;
-        const QRect caption(7, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+        const QString shown = shownTitle();
+        if (shown.isEmpty()) return;
+        const QFont face = captionFace(font());
+        const QRect caption(CaptionLeft, 0, QFontMetrics(face).horizontalAdvance(shown) + 2 * CaptionPad,
+                            metrics.height());
         painter.fillRect(caption, palette().window());
+        painter.setFont(face);
         painter.setPen(
             palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        painter.drawText(caption, Qt::AlignCenter, title());
+        painter.drawText(caption, Qt::AlignCenter, shown);
+    }
+
+private:
+    static constexpr int CaptionLeft = 7, CaptionPad = 2;
+
+    // From the caption's left end to the first control that lies on the top edge, a pixel short.
+    int captionRoom() const {
+        const int band = QFontMetrics(font()).height();
+        int right = width() - 2 * CaptionLeft;
+        for (const QObject* o : children()) {
+            const auto* w = qobject_cast<const QWidget*>(o);
+            if (!w || w->isHidden() || w->y() >= band || w->x() + w->width() <= CaptionLeft) continue;
+            right = std::min(right, w->x() - 1);
+        }
+        return right - CaptionLeft;
     }
 };
 
@@ -233,6 +298,8 @@ void GroupBoxBinding::syncProperties() {
     ControlBinding::syncProperties();
     m_box->setTitle(toQString(control()->caption()));
 }
+
+QString GroupBoxBinding::shownCaption() const { return static_cast<GroupBoxWidget*>(m_box)->shownTitle(); }
 
 QRect GroupBoxBinding::clientRect() const {
     QRect r = ControlBinding::clientRect();

@@ -141,6 +141,8 @@ class GroupBoxBinding : public ControlBinding {
 public:
     GroupBoxBinding(FormView& form, TGroupBox& box, QWidget* parent);
     QRect clientRect() const override;
+    // The caption as the box paints it (shortened where it would run under a control).
+    QString shownCaption() const;
 
 protected:
     void syncProperties() override;

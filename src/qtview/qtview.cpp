@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "platform/application.h"
@@ -161,13 +162,38 @@ int QtView::messageBox(const std::string& text, const std::string& caption, unsi
 
 namespace {
 
-// "Text files|*.txt;*.log|All|*" becomes Qt's "Text files (*.txt *.log);;All (*)".
+// "Text files|*.txt;*.log|All|*" becomes Qt's "Text files (*.txt *.log);;All (*)". The patterns
+// keep their desktop meaning on Linux: "*.*" is every file, also one without a dot, and a program
+// named "name.exe" also lists the Linux builds of it, whose names start with "name" (with or
+// without an extension).
 QString qtFilter(const std::string& filter) {
     QStringList parts = toQString(filter).split('|');
     QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + " (" + parts[i + 1].replace(';', ' ') + ")";
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            if (pattern == "*.*") {
+                patterns << "*";
+                continue;
+            }
+            patterns << pattern;
+            static const QRegularExpression program("^([^*?\\[]+)\\.exe$",
+                                                    QRegularExpression::CaseInsensitiveOption);
+            if (const QRegularExpressionMatch m = program.match(pattern); m.hasMatch())
+                patterns << m.captured(1) + "*";
+        }
+        out << parts[i] + " (" + patterns.join(' ') + ")";
+    }
     return out.join(";;");
+}
+
+// The extension added to a name typed without one. Linux programs have none, so ".exe" is never
+// added.
+QString defaultSuffix(const std::string& ext) {
+    QString suffix = toQString(ext);
+    if (suffix.startsWith("*.")) suffix.remove(0, 2);
+    if (suffix.startsWith('.')) suffix.remove(0, 1);
+    return suffix.compare("exe", Qt::CaseInsensitive) == 0 ? QString() : suffix;
 }
 
 }  // namespace
@@ -176,9 +202,12 @@ bool QtView::executeOpenDialog(TOpenDialog& dialog) {
     // Paths stay the file system's own bytes, so any name found can be opened again.
     QFileDialog box(dialogParent(), toQString(dialog.title()), QFile::decodeName(dialog.initialDir().c_str()),
                     qtFilter(dialog.filter()));
-    box.setFileMode(QFileDialog::ExistingFile);
+    // The chosen file need not exist yet. Qt's own dialog, as a desktop's native one may insist on an
+    // existing file or read the patterns its own way.
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    box.setFileMode(QFileDialog::AnyFile);
     box.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!dialog.defaultExt().empty()) box.setDefaultSuffix(toQString(dialog.defaultExt()));
+    box.setDefaultSuffix(defaultSuffix(dialog.defaultExt()));
     if (!dialog.fileName().empty()) box.selectFile(QFile::decodeName(dialog.fileName().c_str()));
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
     dialog.setFileName(QFile::encodeName(box.selectedFiles().first()).toStdString());

@@ -1,5 +1,6 @@
 // The splitter: a thin bar that resizes the control aligned against it, asking the component first.
 #include <QMouseEvent>
+#include <climits>
 
 #include "qtview/bindings.h"
 #include "qtview/formview.h"
@@ -36,6 +37,58 @@ TControl* findResized(const TSplitter& splitter) {
         if (x >= c->left() && x < c->left() + w && y >= c->top() && y < c->top() + h) return c;
     }
     return nullptr;
+}
+
+bool alongAxis(TAlign align, bool horizontal) {
+    return horizontal ? align == TAlign::Left || align == TAlign::Right
+                      : align == TAlign::Top || align == TAlign::Bottom;
+}
+
+int extent(const TControl& c, bool horizontal) { return horizontal ? c.width() : c.height(); }
+
+// The least a control needs along the axis to show what it holds: its frame, the panels aligned to
+// its edges on that axis whole, and `least` pixels of what fills the rest.
+int leastExtent(const FormView& form, const TControl& control, bool horizontal, int least) {
+    int fixed = 0, filling = 0;
+    bool aligned = false;
+    for (const TControl* c : control.controls()) {
+        if (!c->visible() || c->align() == TAlign::None) continue;
+        aligned = true;
+        if (alongAxis(c->align(), horizontal))
+            fixed += std::max(0, extent(*c, horizontal));
+        else if (c->align() == TAlign::Client)
+            filling = std::max(filling, leastExtent(form, *c, horizontal, least));
+    }
+    if (!aligned) return least;
+    int frame = 0;
+    if (const ControlBinding* b = form.binding(&control)) {
+        const QRect client = b->clientRect();
+        frame = std::max(0, extent(control, horizontal) - (horizontal ? client.width() : client.height()));
+    }
+    return frame + fixed + filling;
+}
+
+// How large the bar may make the control it resizes: the parent's room less the other controls
+// aligned on the same axis (the bar among them) and what the side beyond the bar needs.
+int largestSize(const FormView& form, const TSplitter& splitter, const TControl& resized) {
+    const TControl* parent = splitter.parent();
+    const ControlBinding* host = form.binding(parent);
+    if (!parent || !host) return INT_MAX;
+    const bool horizontal = splitter.align() == TAlign::Left || splitter.align() == TAlign::Right;
+    const QRect client = host->clientRect();
+    int room = horizontal ? client.width() : client.height();
+    int beyond = 0;
+    bool filled = false;
+    for (const TControl* c : parent->controls()) {
+        if (c == &resized || !c->visible()) continue;
+        if (alongAxis(c->align(), horizontal)) {
+            room -= std::max(0, extent(*c, horizontal));
+        } else if (c->align() == TAlign::Client) {
+            filled = true;
+            beyond = std::max(beyond, leastExtent(form, *c, horizontal, splitter.minSize()));
+        }
+    }
+    return room - (filled ? beyond : splitter.minSize());
 }
 
 class SplitterWidget : public QWidget {
@@ -96,7 +149,8 @@ SplitterBinding::SplitterBinding(FormView& form, TSplitter& splitter, QWidget* p
                          }
                          const bool horizontal = s->align() == TAlign::Left || s->align() == TAlign::Right;
                          if (size == (horizontal ? resized->width() : resized->height())) return;
-                         input([s, size] { s->tryResize(size); });
+                         const int largest = largestSize(this->form(), *s, *resized);
+                         input([s, size, largest] { s->tryResize(size, largest); });
                      })) {
     auto* bar = static_cast<SplitterWidget*>(widget());
     bar->started = [this, bar] {

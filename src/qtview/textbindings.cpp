@@ -1,10 +1,14 @@
 // Single-line edits and memos.
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <climits>
+#include <map>
 
 #include "qtview/bindings.h"
 #include "qtview/dragsource.h"
@@ -14,6 +18,35 @@
 namespace qtview {
 
 // --- Edits ---
+
+namespace {
+
+// Shows every character of a password edit as the component's own character, not the style's dot.
+class PasswordCharStyle : public QProxyStyle {
+public:
+    explicit PasswordCharStyle(char shown) : m_shown(shown) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return toQString(std::string(1, m_shown)).at(0).unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+private:
+    char m_shown;
+};
+
+QStyle* passwordCharStyle(char shown) {
+    // One for each character, owned by the application so that it goes with it.
+    static std::map<char, QPointer<QStyle>> styles;
+    QPointer<QStyle>& style = styles[shown];
+    if (!style) {
+        style = new PasswordCharStyle(shown);
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+}  // namespace
 
 EditBinding::EditBinding(FormView& form, TEdit& edit, QWidget* parent)
     : ControlBinding(form, edit, new QLineEdit(parent)), m_line(static_cast<QLineEdit*>(widget())) {
@@ -43,7 +76,9 @@ void EditBinding::syncProperties() {
     const QString text = toQString(this->edit().text());
     if (m_line->text() != text) m_line->setText(text);
     m_accepted = text;
-    m_line->setEchoMode(this->edit().passwordChar() ? QLineEdit::Password : QLineEdit::Normal);
+    const char shown = this->edit().passwordChar();
+    m_line->setEchoMode(shown ? QLineEdit::Password : QLineEdit::Normal);
+    if (shown && m_line->style() != passwordCharStyle(shown)) m_line->setStyle(passwordCharStyle(shown));
     m_line->setReadOnly(this->edit().readOnly());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "query/serverclass.h"
 #include "query/servermanager.h"
@@ -91,6 +92,22 @@ TEST_F(StartupTest, TheTopBandRefusesToShrinkBelowOneHundredPixels) {
     EXPECT_FALSE(f.Splitter1.tryResize(99));
     EXPECT_TRUE(f.Splitter1.tryResize(100));
     EXPECT_EQ(f.ChatChannelTabControl.height(), 100);
+}
+
+// The send button keeps its 59 x 16 pixels at the panel's left edge, the send box takes the rest
+// beside it however wide the panel grows; long log lines wrap.
+TEST_F(StartupTest, SendPanelPlacesAndTheWrappingLog) {
+    TcMainForm& f = createForm();
+    const TControl& send = f.SendChatMsgButton;
+    EXPECT_EQ(send.align(), TAlign::None);
+    EXPECT_EQ((std::vector<int>{send.left(), send.top(), send.width(), send.height()}),
+              (std::vector<int>{0, 3, 59, 16}));
+    f.TypeChatPanel.setWidth(f.TypeChatPanel.width() + 200);
+    const TControl& input = f.SendEditMemo;
+    EXPECT_EQ((std::vector<int>{input.left(), input.top(), input.width(), input.height()}),
+              (std::vector<int>{59, 0, f.TypeChatPanel.width() - 59, 22}));
+    EXPECT_EQ(send.width(), 59);
+    EXPECT_TRUE(f.DisplayMemo.wordWrap());
 }
 
 TEST_F(StartupTest, AboutShowsTheProgramAndItsNotice) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ TEST(ButtonTest, ModalResultIsSetBeforeAFailingHandler) {
     EXPECT_EQ(view.modalForms.size(), 3u);
 }
 
-TEST(SplitterTest, CanResizeVetoesAndMinSizeHolds) {
+TEST(SplitterTest, DragStopsAtItsLimitsAndCanResizeVetoes) {
     TControl band{nullptr, "ChatChannelTabControl"};
     band.setAlign(TAlign::Top);
     band.setHeight(108);
@@ -119,10 +120,28 @@ TEST(SplitterTest, CanResizeVetoesAndMinSizeHolds) {
     EXPECT_TRUE(splitter.tryResize(100));
     EXPECT_EQ(band.height(), 100);
 
-    // Without a handler the minimum size still holds; a failing handler refuses.
+    // The handler sees the size the drag stopped at: a drag far past the other side's room stops
+    // there, one below the minimum stops at the minimum (and the handler may still refuse that).
+    std::vector<int> asked;
+    splitter.OnCanResize = [&](TComponent*, int& newSize, bool& accept) {
+        asked.push_back(newSize);
+        if (newSize < 100) accept = false;
+    };
+    EXPECT_TRUE(splitter.tryResize(900, 400));
+    EXPECT_EQ(band.height(), 400);
+    EXPECT_FALSE(splitter.tryResize(-50, 400));
+    EXPECT_EQ(band.height(), 400);
+    EXPECT_EQ(asked, (std::vector<int>{400, 30}));
+
+    // Without a handler a drag stops at the minimum size, also when the other side has less room.
     splitter.OnCanResize = nullptr;
     splitter.setMinSize(30);
-    EXPECT_FALSE(splitter.tryResize(29));
+    EXPECT_TRUE(splitter.tryResize(29));
+    EXPECT_EQ(band.height(), 30);
+    EXPECT_TRUE(splitter.tryResize(250, 20));
+    EXPECT_EQ(band.height(), 30);
+    EXPECT_TRUE(splitter.tryResize(250, 200));
+    EXPECT_EQ(band.height(), 200);
     EXPECT_TRUE(splitter.tryResize(30));
     EXPECT_EQ(band.height(), 30);
     ScriptedView view;
@@ -130,6 +149,45 @@ TEST(SplitterTest, CanResizeVetoesAndMinSizeHolds) {
     EXPECT_FALSE(splitter.tryResize(200));
     EXPECT_EQ(band.height(), 30);
     EXPECT_EQ(view.messageBoxes.size(), 1u);
+}
+
+// A resized parent moves or stretches the unaligned children anchored to its right and bottom edges;
+// aligned children are the layout's business and stay as they are.
+TEST(ControlTest, AnchoredChildrenFollowTheirParentsEdges) {
+    TControl panel{nullptr, "TypeChatPanel"};
+    panel.setBounds(0, 0, 811, 22);
+    struct Case {
+        TAnchors anchors;
+        TAlign align;
+        int left, top, width, height;  // after the parent grew by 200 x 10
+    };
+    const Case cases[] = {
+        {ak::Left | ak::Top, TAlign::None, 59, 3, 100, 16},
+        {ak::Left | ak::Top | ak::Right, TAlign::None, 59, 3, 300, 16},
+        {ak::Right | ak::Bottom, TAlign::None, 259, 13, 100, 16},
+        {ak::Left | ak::Top | ak::Right | ak::Bottom, TAlign::None, 59, 3, 300, 26},
+        {ak::Left | ak::Top | ak::Right, TAlign::Top, 59, 3, 100, 16},
+    };
+    std::vector<std::unique_ptr<TControl>> children;
+    for (const Case& c : cases) {
+        children.push_back(std::make_unique<TControl>(nullptr, "child"));
+        children.back()->setParent(&panel);
+        children.back()->setBounds(59, 3, 100, 16);
+        children.back()->setAnchors(c.anchors);
+        children.back()->setAlign(c.align);
+    }
+    panel.setBounds(0, 0, 1011, 32);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const TControl& c = *children[i];
+        EXPECT_EQ((std::vector<int>{c.left(), c.top(), c.width(), c.height()}),
+                  (std::vector<int>{cases[i].left, cases[i].top, cases[i].width, cases[i].height}))
+            << i;
+    }
+    // Shrinking gives the same distances back.
+    panel.setBounds(0, 0, 811, 22);
+    EXPECT_EQ(children[1]->width(), 100);
+    EXPECT_EQ(children[2]->left(), 59);
+    EXPECT_EQ(children[3]->height(), 16);
 }
 
 TEST(UpDownTest, StepsStopAtTheEndsAndShowInTheAssociate) {

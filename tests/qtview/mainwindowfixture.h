@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QGroupBox>
+#include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,6 +25,18 @@
 #include "support/loopbacksocket.h"
 
 using qtview::FormView;
+
+// Whether the group box, painted without its children, puts caption ink at `fromX` or right of it.
+inline bool captionInkFrom(QGroupBox* box, int fromX) {
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(box->palette().window().color());
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const int band = QFontMetrics(box->font()).height();
+    for (int y = 0; y < band; ++y)
+        for (int x = std::max(0, fromX); x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 96) return true;
+    return false;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -98,12 +99,23 @@ void key(QWidget* widget, int key, const QString& text) {
     QApplication::sendEvent(widget, &up);
 }
 
+void saveShot(QWidget* widget, const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(widget->grab().toImage().save(folder + "/" + name + ".png")) << name.toStdString();
+}
+
 void whenPopupOpens(std::function<void(QWidget*)> whileOpen) {
     whenOpens([] { return QApplication::activePopupWidget(); }, std::move(whileOpen));
 }
 
-void whenModalOpens(std::function<void(QWidget*)> whileOpen) {
-    whenOpens([] { return QApplication::activeModalWidget(); }, std::move(whileOpen));
+void whenModalOpens(std::function<void(QWidget*)> whileOpen, std::function<bool(QWidget*)> wanted) {
+    whenOpens(
+        [wanted] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal && (!wanted || wanted(modal)) ? modal : nullptr;
+        },
+        std::move(whileOpen));
 }
 
 }  // namespace qttest

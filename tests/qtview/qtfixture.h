@@ -2,8 +2,13 @@
 // The Qt side of the view tests: one QApplication for the whole program (offscreen unless a platform
 // is named), input events as a user would make them, and waiting on the Qt loop.
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 #include <functional>
+#include <ostream>
+
+// Texts in test failures as text, not as arrays of UTF-16 units.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace qttest {
 
@@ -19,8 +24,12 @@ void release(QWidget* widget, QPoint at, Qt::MouseButton button);
 void dragTo(QWidget* widget, QPoint at);
 void key(QWidget* widget, int key, const QString& text = QString());
 
+// Writes the widget as it looks to artifacts/<name>.png beside the test programs' folder.
+void saveShot(QWidget* widget, const QString& name);
+
 // Runs `whileOpen` once a popup menu or a modal window is open (from inside its nested loop).
 void whenPopupOpens(std::function<void(QWidget* popup)> whileOpen);
-void whenModalOpens(std::function<void(QWidget* modal)> whileOpen);
+// `wanted` picks the modal window meant (one opened from inside another modal one); none: any.
+void whenModalOpens(std::function<void(QWidget* modal)> whileOpen, std::function<bool(QWidget*)> wanted = {});
 
 }  // namespace qttest

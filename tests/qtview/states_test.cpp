@@ -23,16 +23,13 @@
 #include <iostream>
 
 #include "mainwindowfixture.h"
+#include "qtview/bindings.h"
 #include "qtview/listviewmodel.h"
 #include "query/serverclass.h"
 
 namespace {
 
-void saveShot(QWidget* w, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(w->grab().toImage().save(folder + "/" + name + ".png")) << name.toStdString();
-}
+using qttest::saveShot;
 
 // Where a widget paints its caption, in its parent's coordinates (empty for a widget without one), and
 // whether the caption has room in the widget.
@@ -92,11 +89,14 @@ void expectTidy(QWidget* parent, const char* what) {
 class WindowStates : public MainWindowTest {
 protected:
     QPushButton* button(TButton& b) const { return widget<QPushButton>(b); }
-    // The group box paints its caption from x = 7; it must end before the button row starts.
+    // The caption is painted whole and ends before the button row starts.
     void expectCaptionClearOfButtons() const {
         auto* box = widget<QGroupBox>(form->ServerListGroupBox);
-        const int captionRight = 7 + QFontMetrics(box->font()).horizontalAdvance(box->title()) + 4;
-        EXPECT_LT(captionRight, widget(form->ToggleUpdateButton)->x()) << box->title().toStdString();
+        const auto* binding =
+            static_cast<qtview::GroupBoxBinding*>(window->binding(&form->ServerListGroupBox));
+        EXPECT_EQ(binding->shownCaption(), box->title());
+        EXPECT_FALSE(captionInkFrom(box, widget(form->ToggleUpdateButton)->x()))
+            << box->title().toStdString();
     }
     void answer(AnsweringServers& servers) {
         ASSERT_TRUE(qttest::pumpUntil([&] { return servers.allAnswered(form->ServerListView); }, 5000));

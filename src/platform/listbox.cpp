@@ -6,11 +6,13 @@
 #include "platform/dispatch.h"
 #include "platform/text.h"
 
+bool TListBox::sortsBefore(const std::string& a, const std::string& b) {
+    return plat::localeCompareText(a, b) < 0;
+}
+
 int TListBox::sortedPlace(const std::string& text) const {
     // After every entry that does not sort above the new one, so equal entries keep their arrival order.
-    auto it = std::upper_bound(
-        m_items.begin(), m_items.end(), text,
-        [](const std::string& a, const std::string& b) { return plat::localeCompareText(a, b) < 0; });
+    auto it = std::upper_bound(m_items.begin(), m_items.end(), text, sortsBefore);
     return static_cast<int>(it - m_items.begin());
 }
 
@@ -26,9 +28,8 @@ void TListBox::setSorted(bool sorted) {
     if (!sorted || m_items.size() < 2) return;
     std::vector<std::size_t> order(m_items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-        return plat::localeCompareText(m_items[a], m_items[b]) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return sortsBefore(m_items[a], m_items[b]); });
     std::vector<std::string> items;
     items.reserve(order.size());
     int selected = -1;
@@ -85,12 +86,10 @@ int TListBox::setItem(int index, const std::string& text) {
     return at;
 }
 
-void TListBox::setItems(const std::vector<std::string>& items) {
-    m_items = items;
-    if (m_sorted)
-        std::stable_sort(m_items.begin(), m_items.end(), [](const std::string& a, const std::string& b) {
-            return plat::localeCompareText(a, b) < 0;
-        });
+void TListBox::setItems(std::vector<std::string> items) {
+    m_items = std::move(items);
+    // One sort for the whole fill, stable, so it orders the entries as adding them one by one would.
+    if (m_sorted) std::stable_sort(m_items.begin(), m_items.end(), sortsBefore);
     m_itemIndex = -1;
     notify(Change::Reset);
 }

@@ -26,7 +26,9 @@ public:
     void clear();
     // Replaces the text; a sorted list moves it to its place. Returns its new index.
     int setItem(int index, const std::string& text);
-    void setItems(const std::vector<std::string>& items);
+    // Replaces every entry in one pass, with one Reset; sorted, in the order that adding them one by
+    // one would give. Drops the selection.
+    void setItems(std::vector<std::string> items);
     // First entry equal to text as a whole, without regard to case; -1 when none.
     int indexOf(const std::string& text) const;
 
@@ -38,6 +40,8 @@ public:
     void userSelect(int index) { setItemIndex(index); }
 
 private:
+    // The order of a sorted list box.
+    static bool sortsBefore(const std::string& a, const std::string& b);
     int sortedPlace(const std::string& text) const;
     void insertAt(int index, const std::string& text);
 

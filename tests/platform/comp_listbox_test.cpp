@@ -31,6 +31,26 @@ TEST(ListBoxTest, SortedInsertionKeepsTheCaseInsensitiveOrder) {
     EXPECT_EQ(plain.items(), (Items{"b", "b", "B2", "c"}));
 }
 
+TEST(ListBoxTest, AFillInOnePassOrdersAsAddingOneByOne) {
+    // Far from sorted, with runs of entries equal in the list's order (they differ in case only).
+    Items arrivals;
+    for (int i = 0; i < 300; ++i) {
+        const std::string base = std::to_string(i * 37 % 50) + "x";
+        arrivals.push_back(i % 3 == 0 ? base : i % 3 == 1 ? "X" + base : "x" + base);
+    }
+    TListBox oneByOne{nullptr, "oneByOne"};
+    oneByOne.setSorted(true);
+    for (const std::string& s : arrivals) oneByOne.add(s);
+    TListBox filled{nullptr, "filled"};
+    filled.setSorted(true);
+    filled.setItems(arrivals);
+    EXPECT_EQ(filled.items(), oneByOne.items());
+    // Unsorted, the fill keeps the arrival order.
+    TListBox plain{nullptr, "plain"};
+    plain.setItems(arrivals);
+    EXPECT_EQ(plain.items(), arrivals);
+}
+
 TEST(ListBoxTest, IndexOfMatchesTheWholeTextWithoutRegardToCase) {
     TListBox box{nullptr, "FavoritesListBox"};
     box.setItems({"10.0.0.1:27733", "Bob", "bob", "Bobby"});

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "chat/commands.h"
 #include "platform/text.h"
 #include "statuslog/channel.h"
 #include "support/mainformfixture.h"
@@ -247,6 +248,37 @@ TEST_F(ChannelsTest, FourThousandJoinsShowSortedWithEqualNicksInJoinOrder) {
         EXPECT_EQ(*(first + 1), again);
     }
     EXPECT_EQ(logOf(5).size(), 4001u);
+}
+
+TEST_F(ChannelsTest, AServerNamingAChannelLikeTheStatusLogNeverTakesItsTab) {
+    TcMainForm& f = form();
+    using Tabs = std::vector<std::string>;
+    const auto server = [](const char* line) { EXPECT_TRUE(ExecuteServerCommand(CommandObject, line)) << line; };
+    server("/JoinDone 5");
+    server("/ChanName 5 #SYSTEM");
+    EXPECT_EQ(tabs(), (Tabs{"#System", "#SYSTEM"}));
+    EXPECT_EQ(selectedTab(), "#SYSTEM");
+    EXPECT_EQ(f.ChatChannelTabControl.tag(), 5);
+    server("/ChanName 5 #evil");
+    EXPECT_EQ(tabs(), (Tabs{"#System", "#evil"}));
+    server("/ChanName 5 #system");
+    server("/PartDone 5");
+    EXPECT_EQ(tabs(), Tabs{"#System"});
+    // Removed while on display: the tab before it, the status log's, is shown again.
+    server("/JoinDone 6");
+    server("/ChanName 6 #sYsTeM");
+    EXPECT_EQ(tabs(), (Tabs{"#System", "#sYsTeM"}));
+    EXPECT_EQ(selectedTab(), "#sYsTeM");
+    server("/PartDone 6");
+    EXPECT_EQ(tabs(), Tabs{"#System"});
+    EXPECT_EQ(ChannelMaster->findById(0)->Name, "#System");
+    EXPECT_EQ(selectedTab(), "#System");
+    EXPECT_EQ(f.ChatChannelTabControl.tag(), 0);
+
+    // The status log itself may still be renamed.
+    server("/ChanName 0 #Main");
+    EXPECT_EQ(tabs(), Tabs{"#Main"});
+    EXPECT_EQ(ChannelMaster->findById(0)->Name, "#Main");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ void TcMainForm::CancelServerMonitoringButtonClick(TComponent*) {
 
 namespace {
 
-constexpr const char* SecondLaunchRefused = "ET:QW is still running: it is not launched again until it has ended";
+constexpr const char* SecondLaunchRefused =
+    "ET:QW is still running: it is not launched again until it has ended";
 
 }  // namespace
 

@@ -131,7 +131,8 @@ std::string trimRight(std::string_view s) {
 }
 
 std::string lineBreaksToBlanks(std::string s) {
-    std::replace_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return s;
 }
 

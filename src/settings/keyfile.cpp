@@ -34,7 +34,8 @@ KeyFileRead readKeyFile(const std::string& path, const std::string& what, Cipher
         problem = file + " belongs to another user; make it the own file of the user who runs the program";
     } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         // Anyone who can read it can read what it guards; anyone who can write it can choose the key.
-        problem = file + " is open to other users; make it readable and writable by its owner only (chmod 600 " +
+        problem = file +
+                  " is open to other users; make it readable and writable by its owner only (chmod 600 " +
                   path + ")";
     } else {
         result = KeyFileRead::Read;

@@ -73,8 +73,9 @@ bool readSettingsKeyFile(const std::string& path, CipherKeyArray& key) {
         case KeyFileRead::Missing:
             return false;
         case KeyFileRead::Damaged:
-            problem += ". It is left as it is; remove it to make a new key (the stored password must then "
-                       "be entered again)";
+            problem +=
+                ". It is left as it is; remove it to make a new key (the stored password must then "
+                "be entered again)";
             break;
         case KeyFileRead::Refused:
             problem += ". It is left as it is until then";

@@ -401,7 +401,8 @@ TEST_F(MonitoringTest, WhileTheGameRunsTheBrowsersClicksAndTimerTicksDoNoWork) {
     duringTheGame([&] {
         form().ManualUpdateButton.click();
         form().ManualRefreshButton.click();
-        during.buttonsStillReady = form().ManualUpdateButton.enabled() && form().ManualRefreshButton.enabled();
+        during.buttonsStillReady =
+            form().ManualUpdateButton.enabled() && form().ManualRefreshButton.enabled();
         // Back to automatic: each toggle starts its timer; then every tick comes due, many times over.
         form().ToggleUpdateButton.click();
         form().ToggleRefreshButton.click();
@@ -409,7 +410,8 @@ TEST_F(MonitoringTest, WhileTheGameRunsTheBrowsersClicksAndTimerTicksDoNoWork) {
         advance(2 * form().RequestServerListTimer.interval());
         during.requestStarted = form().MasterSocket != nullptr;
         during.refreshStarted = form().QueryServerTimer.enabled() || !ServerManager->RefreshQueue.empty();
-        during.timersRunning = form().RequestServerListTimer.enabled() || form().RefreshServerListTimer.enabled();
+        during.timersRunning =
+            form().RequestServerListTimer.enabled() || form().RefreshServerListTimer.enabled();
         during.requests = requests();
         during.panel = browserPanel();
         std::filesystem::remove(path("game/hold"));

@@ -145,8 +145,8 @@ TEST_F(SendBoxTest, AKeyTypedIntoABoxThatADropFilledIsRefusedAndNothingIsCut) {
     const std::string dropped = box.text();
     ASSERT_GT(dropped.size(), 250u);
     // A key at the end, one in the middle, one over a selected character: refused, the text whole.
-    for (const std::string& typed : {dropped + "x", dropped.substr(0, 10) + "x" + dropped.substr(10),
-                                     "x" + dropped.substr(1)}) {
+    for (const std::string& typed :
+         {dropped + "x", dropped.substr(0, 10) + "x" + dropped.substr(10), "x" + dropped.substr(1)}) {
         box.userSetText(typed);
         EXPECT_EQ(box.text(), dropped);
     }

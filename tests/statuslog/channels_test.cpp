@@ -253,7 +253,9 @@ TEST_F(ChannelsTest, FourThousandJoinsShowSortedWithEqualNicksInJoinOrder) {
 TEST_F(ChannelsTest, AServerNamingAChannelLikeTheStatusLogNeverTakesItsTab) {
     TcMainForm& f = form();
     using Tabs = std::vector<std::string>;
-    const auto server = [](const char* line) { EXPECT_TRUE(ExecuteServerCommand(CommandObject, line)) << line; };
+    const auto server = [](const char* line) {
+        EXPECT_TRUE(ExecuteServerCommand(CommandObject, line)) << line;
+    };
     server("/JoinDone 5");
     server("/ChanName 5 #SYSTEM");
     EXPECT_EQ(tabs(), (Tabs{"#System", "#SYSTEM"}));

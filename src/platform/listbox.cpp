@@ -17,6 +17,7 @@ int TListBox::sortedPlace(const std::string& text) const {
 }
 
 void TListBox::insertAt(int index, const std::string& text) {
+    forgetFill();
     m_items.insert(m_items.begin() + index, text);
     if (m_itemIndex >= index) ++m_itemIndex;
     notify(Change::Inserted, index, 1);
@@ -25,6 +26,7 @@ void TListBox::insertAt(int index, const std::string& text) {
 void TListBox::setSorted(bool sorted) {
     if (m_sorted == sorted) return;
     m_sorted = sorted;
+    forgetFill();
     if (!sorted || m_items.size() < 2) return;
     std::vector<std::size_t> order(m_items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -55,6 +57,7 @@ int TListBox::insert(int index, const std::string& text) {
 
 void TListBox::remove(int index) {
     if (index < 0 || index >= count()) return;
+    forgetFill();
     m_items.erase(m_items.begin() + index);
     if (m_itemIndex == index)
         m_itemIndex = -1;
@@ -64,6 +67,7 @@ void TListBox::remove(int index) {
 }
 
 void TListBox::clear() {
+    forgetFill();
     if (m_items.empty()) return;
     m_items.clear();
     m_itemIndex = -1;
@@ -74,6 +78,7 @@ int TListBox::setItem(int index, const std::string& text) {
     if (index < 0 || index >= count()) return -1;
     if (!m_sorted) {
         if (m_items[static_cast<std::size_t>(index)] != text) {
+            forgetFill();
             m_items[static_cast<std::size_t>(index)] = text;
             notify(Change::Updated, index);
         }
@@ -86,10 +91,34 @@ int TListBox::setItem(int index, const std::string& text) {
     return at;
 }
 
+void TListBox::forgetFill() {
+    m_fillOrder.clear();
+    m_fillKnown = false;
+}
+
+bool TListBox::extendsLastFill(const std::vector<std::string>& items) const {
+    return m_fillKnown && items.size() >= m_fillOrder.size() &&
+           items.size() - m_fillOrder.size() <= MaxPlacedEntries &&
+           std::equal(m_fillOrder.begin(), m_fillOrder.end(), items.begin());
+}
+
 void TListBox::setItems(std::vector<std::string> items) {
-    m_items = std::move(items);
-    // One sort for the whole fill, stable, so it orders the entries as adding them one by one would.
-    if (m_sorted) std::stable_sort(m_items.begin(), m_items.end(), sortsBefore);
+    if (!m_sorted) {
+        m_items = std::move(items);
+    } else {
+        // The same order as adding the entries one by one: a stable sort, or, when the fill only
+        // adds a few entries after the last fill's (a user joining a channel on display), those
+        // entries put in their places among the ones there, after their equals.
+        if (extendsLastFill(items)) {
+            for (std::size_t i = m_fillOrder.size(); i < items.size(); ++i)
+                m_items.insert(m_items.begin() + sortedPlace(items[i]), items[i]);
+        } else {
+            m_items = items;
+            std::stable_sort(m_items.begin(), m_items.end(), sortsBefore);
+        }
+        m_fillOrder = std::move(items);
+        m_fillKnown = true;
+    }
     m_itemIndex = -1;
     notify(Change::Reset);
 }

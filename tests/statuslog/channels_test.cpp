@@ -237,7 +237,10 @@ TEST_F(ChannelsTest, FourThousandJoinsShowSortedWithEqualNicksInJoinOrder) {
     }
     const std::vector<std::string>& shown = f.ChannelNickListBox.items();
     ASSERT_EQ(shown.size(), joined.size());
-    EXPECT_TRUE(std::is_permutation(shown.begin(), shown.end(), joined.begin()));
+    std::vector<std::string> sortedShown = shown, sortedJoined = joined;
+    std::sort(sortedShown.begin(), sortedShown.end());
+    std::sort(sortedJoined.begin(), sortedJoined.end());
+    EXPECT_EQ(sortedShown, sortedJoined);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const std::string& a, const std::string& b) {
         return plat::localeCompareText(a, b) < 0;
     }));

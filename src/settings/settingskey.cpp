@@ -78,7 +78,7 @@ bool readSettingsKeyFile(const std::string& path, CipherKeyArray& key) {
                 "be entered again)";
             break;
         case KeyFileRead::Refused:
-            problem += ". It is left as it is until then";
+            problem += ". It is left as it is; until then the stored password cannot be read";
             break;
     }
     problem[0] = 'T';  // "the settings key file ..." begins the sentence

@@ -126,7 +126,8 @@ TEST_F(StartupTest, AnUnsafeSettingsKeyFileIsRefusedAndStartUpGoesOn) {
         TcMainForm& f = createForm();
         ASSERT_EQ(view.messageBoxes.size(), 1u);
         EXPECT_EQ(view.messageBoxes[0].text,
-                  "The settings key file " + key + c.says + ". It is left as it is until then");
+                  "The settings key file " + key + c.says +
+                      ". It is left as it is; until then the stored password cannot be read");
         EXPECT_EQ(f.SettingsKey, CipherKeyArray{});
         // The rest of start-up ran: the status log and the first master request.
         EXPECT_TRUE(systemLogHas("Connecting to 127.0.0.1:" + masterPort));

@@ -333,6 +333,11 @@ private:
     std::vector<std::unique_ptr<TMask>> m_friendMasks;
     // A game started by launchETQW is running and being waited for.
     bool m_waitingForGame = false;
+    // While a game is waited for, a launch is refused with a line in "#System": true then.
+    bool LaunchRefusedDuringGame();
+    // While a game is waited for, the browser stays stopped: true then, and the timer given (one that
+    // an update-mode toggle started) is stopped again, so its tick and a click do no work.
+    bool BrowserHeldForGame(TTimer* timer = nullptr);
 };
 
 // The one main window, for the life of the program.

@@ -20,9 +20,30 @@ void TcMainForm::CancelServerMonitoringButtonClick(TComponent*) {
     setCaption(ProgramTitle);
 }
 
+namespace {
+
+constexpr const char* SecondLaunchRefused =
+    "ET:QW is still running: it is not launched again until it has ended";
+
+}  // namespace
+
+bool TcMainForm::LaunchRefusedDuringGame() {
+    // The wait for the running game owns the browser's restart; a second game would start a second
+    // wait inside the first.
+    if (!m_waitingForGame) return false;
+    AddToIrcLogFormatted(0, SecondLaunchRefused);
+    return true;
+}
+
+bool TcMainForm::BrowserHeldForGame(TTimer* timer) {
+    if (!m_waitingForGame) return false;
+    // Stopped again as the launch left it; the restart after the game starts it afresh.
+    if (timer) timer->setEnabled(false);
+    return true;
+}
+
 void TcMainForm::launchETQW(TServerClass* Server) {
-    // A launch while a game is being waited for is refused: the outer wait owns the browser's restart.
-    if (m_waitingForGame) return;
+    if (LaunchRefusedDuringGame()) return;
     // On disk while the game runs; an error here leaves the browser running.
     if (m_filterSettingsReadable) SaveFilterSettings();
     RunUDP(false);
@@ -53,6 +74,7 @@ void TcMainForm::AutoJoinonOpening1Click(TComponent*) {
     if (!server) return;
     if (!IsServerFull(server)) {
         // It got a free slot between the opening of the menu and the click.
+        if (LaunchRefusedDuringGame()) return;
         CancelServerMonitoringButtonClick(nullptr);
         launchETQW(server);
         return;
@@ -69,6 +91,7 @@ void TcMainForm::MonitorServerTimerTimer() {
 }
 
 void TcMainForm::LaunchETQW1Click(TComponent*) {
+    if (LaunchRefusedDuringGame()) return;
     if (GameExePath.empty()) Settings1Click(nullptr);
     if (GameExePath.empty()) return;
     CancelServerMonitoringButtonClick(nullptr);
@@ -76,7 +99,7 @@ void TcMainForm::LaunchETQW1Click(TComponent*) {
 }
 
 void TcMainForm::JoinServer1Click(TComponent*) {
-    if (!SelectedServer) return;
+    if (!SelectedServer || LaunchRefusedDuringGame()) return;
     if (GameExePath.empty()) Settings1Click(nullptr);
     // The dialog runs a modal loop: the server may have gone meanwhile.
     if (GameExePath.empty() || !SelectedServer) return;

@@ -91,8 +91,9 @@ void TcMainForm::ReadFriendsList() {
     if (!plat::fileExists(path)) return;
     try {
         std::vector<std::string> lines = plat::splitLines(plat::readWholeFile(path));
-        for (const std::string& line : lines)
-            if (!plat::trim(line).empty()) NickListBox.add(line);
+        std::erase_if(lines, [](const std::string& line) { return plat::trim(line).empty(); });
+        // One sorted fill: a sorted insertion per line costs a move of the entries after it each time.
+        NickListBox.setItems(std::move(lines));
     } catch (const std::exception& e) {
         m_friendsReadable = false;
         m_startupErrors.push_back(e.what());

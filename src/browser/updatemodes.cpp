@@ -42,6 +42,7 @@ void TcMainForm::ToggleRefreshButtonClick(TComponent*) {
 }
 
 void TcMainForm::ManualRefreshButtonClick(TComponent*) {
+    if (BrowserHeldForGame()) return;
     ManualRefreshButton.setEnabled(false);
     // The button comes back on the refresh timer, which the query tick starts once the queue is empty.
     RefreshServerList();

@@ -15,14 +15,6 @@ constexpr int SentPanel = 2;
 constexpr int ReceivedPanel = 3;
 constexpr std::int32_t EveryChannel = -1;
 
-// One call sends one line: a CR or LF inside it would end it early on the wire and start another
-// line of someone else's making (a dropped server name comes from the game server).
-std::string singleLine(std::string line) {
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return line;
-}
-
 }  // namespace
 
 std::string EncryptChatLine(const std::string& value, std::int32_t keyLen, const CipherKeyArray& key) {
@@ -45,7 +37,9 @@ bool IsValidNick(const std::string& text) {
 
 std::int32_t TcMainForm::SendEncryptLine(const std::string& Line) {
     if (!ChatSocket || ChatSocket->state() != TWSocket::State::Connected) return 0;
-    const std::string plain = singleLine(Line);
+    // One call sends one line: a CR or LF inside it would end it early on the wire and start another
+    // line of someone else's making (a dropped server name comes from the game server).
+    const std::string plain = plat::lineBreaksToBlanks(Line);
     const std::string text = Encrypted ? EncryptChatLine(plain, EncryptionLevel, SessionKey) : plain;
     std::int32_t count = 0;
     if (!text.empty()) {
@@ -59,9 +53,9 @@ std::int32_t TcMainForm::SendEncryptLine(const std::string& Line) {
 void TcMainForm::ChatSocketDataAvailable(TWSocket& Sender, std::uint16_t) {
     ReceivedChatLine = Sender.receiveLine();
     StatusBar1.setPanelText(ReceivedPanel, plat::intToStr(static_cast<long long>(Sender.readCount())));
-    std::replace_if(
-        ReceivedChatLine.begin(), ReceivedChatLine.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    ReceivedChatLine = TrimText(ReceivedChatLine);
+    ReceivedChatLine = TrimText(plat::lineBreaksToBlanks(ReceivedChatLine));
+    // A deciphered line keeps every byte, CR and LF too (a Key command's bytes are the key); the log
+    // makes them blanks where it writes them.
     if (Encrypted) ReceivedChatLine = DecryptChatLine(ReceivedChatLine, EncryptionLevel, SessionKey);
     if (!ExecuteServerCommand(CommandObject, ReceivedChatLine) &&
         Sender.state() == TWSocket::State::Connected)

@@ -28,7 +28,7 @@ std::string TrimText(const std::string& text);
 bool IsValidNick(const std::string& text);
 
 // Fills key with the initial chat key from the key file in the executable's folder. A file that is
-// missing, not 56 non-zero bytes, or open to others leaves key all zeros and returns false with the
+// missing, refused by readKeyFile or not 56 non-zero bytes leaves key all zeros and returns false with the
 // reason in *problem: an all-zero key derives no cipher key, so nothing is then enciphered or deciphered
 // under a made-up key. The key itself never appears in the reason.
 bool LoadInitialSessionKey(CipherKeyArray& key, std::string* problem = nullptr);

@@ -55,6 +55,13 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// The length of the lines joined by CR LF.
+std::size_t joinedLength(const std::vector<std::string>& lines) {
+    std::size_t length = lines.empty() ? 0 : 2 * (lines.size() - 1);
+    for (const std::string& line : lines) length += line.size();
+    return length;
+}
+
 }  // namespace
 
 std::string TMemo::text() const {
@@ -78,6 +85,11 @@ void TMemo::setText(const std::string& text) {
 void TMemo::userSetText(const std::string& text) {
     std::vector<std::string> lines = splitLines(text);
     if (lines == m_lines) return;
+    // Typing stops at the limit: a text over it is refused unless it is shorter than the one there,
+    // which code may have made longer (a drop); that text is never cut.
+    const std::size_t length = joinedLength(lines);
+    if (m_maxLength > 0 && length > static_cast<std::size_t>(m_maxLength) && length >= joinedLength(m_lines))
+        return;
     m_lines = std::move(lines);
     m_selStart = std::min<int>(m_selStart, static_cast<int>(this->text().size()));
     notify(Change::Reset);

@@ -84,7 +84,8 @@ public:
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
 
-    // User input (the view): the typed text replaces the whole; OnChange runs guarded.
+    // User input (the view): the typed text replaces the whole; OnChange runs guarded. With a limit,
+    // a text longer than the limit that is not shorter than the one there is refused.
     void userSetText(const std::string& text);
     // Something is dragged over the memo: accept starts as whether a drop handler exists.
     bool dragOver(TComponent* source, int x, int y, TDragState state);

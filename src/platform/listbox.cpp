@@ -6,15 +6,18 @@
 #include "platform/dispatch.h"
 #include "platform/text.h"
 
+bool TListBox::sortsBefore(const std::string& a, const std::string& b) {
+    return plat::localeCompareText(a, b) < 0;
+}
+
 int TListBox::sortedPlace(const std::string& text) const {
     // After every entry that does not sort above the new one, so equal entries keep their arrival order.
-    auto it = std::upper_bound(
-        m_items.begin(), m_items.end(), text,
-        [](const std::string& a, const std::string& b) { return plat::localeCompareText(a, b) < 0; });
+    auto it = std::upper_bound(m_items.begin(), m_items.end(), text, sortsBefore);
     return static_cast<int>(it - m_items.begin());
 }
 
 void TListBox::insertAt(int index, const std::string& text) {
+    forgetFill();
     m_items.insert(m_items.begin() + index, text);
     if (m_itemIndex >= index) ++m_itemIndex;
     notify(Change::Inserted, index, 1);
@@ -23,12 +26,12 @@ void TListBox::insertAt(int index, const std::string& text) {
 void TListBox::setSorted(bool sorted) {
     if (m_sorted == sorted) return;
     m_sorted = sorted;
+    forgetFill();
     if (!sorted || m_items.size() < 2) return;
     std::vector<std::size_t> order(m_items.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-        return plat::localeCompareText(m_items[a], m_items[b]) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return sortsBefore(m_items[a], m_items[b]); });
     std::vector<std::string> items;
     items.reserve(order.size());
     int selected = -1;
@@ -54,6 +57,7 @@ int TListBox::insert(int index, const std::string& text) {
 
 void TListBox::remove(int index) {
     if (index < 0 || index >= count()) return;
+    forgetFill();
     m_items.erase(m_items.begin() + index);
     if (m_itemIndex == index)
         m_itemIndex = -1;
@@ -63,6 +67,7 @@ void TListBox::remove(int index) {
 }
 
 void TListBox::clear() {
+    forgetFill();
     if (m_items.empty()) return;
     m_items.clear();
     m_itemIndex = -1;
@@ -73,6 +78,7 @@ int TListBox::setItem(int index, const std::string& text) {
     if (index < 0 || index >= count()) return -1;
     if (!m_sorted) {
         if (m_items[static_cast<std::size_t>(index)] != text) {
+            forgetFill();
             m_items[static_cast<std::size_t>(index)] = text;
             notify(Change::Updated, index);
         }
@@ -85,12 +91,34 @@ int TListBox::setItem(int index, const std::string& text) {
     return at;
 }
 
-void TListBox::setItems(const std::vector<std::string>& items) {
-    m_items = items;
-    if (m_sorted)
-        std::stable_sort(m_items.begin(), m_items.end(), [](const std::string& a, const std::string& b) {
-            return plat::localeCompareText(a, b) < 0;
-        });
+void TListBox::forgetFill() {
+    m_fillOrder.clear();
+    m_fillKnown = false;
+}
+
+bool TListBox::extendsLastFill(const std::vector<std::string>& items) const {
+    return m_fillKnown && items.size() >= m_fillOrder.size() &&
+           items.size() - m_fillOrder.size() <= MaxPlacedEntries &&
+           std::equal(m_fillOrder.begin(), m_fillOrder.end(), items.begin());
+}
+
+void TListBox::setItems(std::vector<std::string> items) {
+    if (!m_sorted) {
+        m_items = std::move(items);
+    } else {
+        // The same order as adding the entries one by one: a stable sort, or, when the fill only
+        // adds a few entries after the last fill's (a user joining a channel on display), those
+        // entries put in their places among the ones there, after their equals.
+        if (extendsLastFill(items)) {
+            for (std::size_t i = m_fillOrder.size(); i < items.size(); ++i)
+                m_items.insert(m_items.begin() + sortedPlace(items[i]), items[i]);
+        } else {
+            m_items = items;
+            std::stable_sort(m_items.begin(), m_items.end(), sortsBefore);
+        }
+        m_fillOrder = std::move(items);
+        m_fillKnown = true;
+    }
     m_itemIndex = -1;
     notify(Change::Reset);
 }

@@ -26,7 +26,9 @@ public:
     void clear();
     // Replaces the text; a sorted list moves it to its place. Returns its new index.
     int setItem(int index, const std::string& text);
-    void setItems(const std::vector<std::string>& items);
+    // Replaces every entry in one pass, with one Reset; sorted, in the order that adding them one by
+    // one would give. Drops the selection.
+    void setItems(std::vector<std::string> items);
     // First entry equal to text as a whole, without regard to case; -1 when none.
     int indexOf(const std::string& text) const;
 
@@ -38,10 +40,22 @@ public:
     void userSelect(int index) { setItemIndex(index); }
 
 private:
+    // The order of a sorted list box.
+    static bool sortsBefore(const std::string& a, const std::string& b);
     int sortedPlace(const std::string& text) const;
     void insertAt(int index, const std::string& text);
+    // Any change but a fill: the entries are no longer the last fill's.
+    void forgetFill();
+    // The fill holds the last fill's entries in their order, then a few more.
+    bool extendsLastFill(const std::vector<std::string>& items) const;
+
+    // A fill that adds more entries than this after the last fill's is sorted whole.
+    static constexpr std::size_t MaxPlacedEntries = 16;
 
     std::vector<std::string> m_items;
+    // Sorted: the entries of the last fill in the order given, while the box holds just them.
+    std::vector<std::string> m_fillOrder;
+    bool m_fillKnown = false;
     bool m_sorted = false;
     int m_itemIndex = -1;
 };

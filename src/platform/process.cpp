@@ -81,7 +81,9 @@ bool Process::start(const std::string& file, std::string_view argumentText,
     std::vector<std::string> args = splitCommandLine(argumentText);
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(file.c_str()));
+    // argv[0] is the absolute path too: the game runs in its own folder, where a relative one would
+    // name nothing (or another program).
+    argv.push_back(const_cast<char*>(path.c_str()));
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 

@@ -25,9 +25,9 @@ public:
     Process& operator=(const Process&) = delete;
 
     // Starts file (an executable; a relative path is taken from our working directory) with the
-    // arguments split from argumentText, in workingFolder (our own when empty). False when the file
-    // is missing, is no regular executable file, the folder cannot be entered or the spawn fails;
-    // error() then holds the errno. A started process must end before start is used again.
+    // arguments split from argumentText, in workingFolder (our own when empty); its argv[0] is the
+    // file's absolute path. False when the file is missing, is no regular executable file, the folder
+    // cannot be entered or the spawn fails; error() then holds the errno. A started process must end before start is used again.
     bool start(const std::string& file, std::string_view argumentText, const std::string& workingFolder);
 
     // Polls without blocking; reaps the child when it has ended. False once it has ended, or when it

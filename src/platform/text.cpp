@@ -130,6 +130,12 @@ std::string trimRight(std::string_view s) {
     return std::string(s.substr(0, n));
 }
 
+std::string lineBreaksToBlanks(std::string s) {
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return s;
+}
+
 std::string trim(std::string_view s) {
     size_t i = 0;
     while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;

@@ -21,6 +21,9 @@ std::string trim(std::string_view s);
 std::string trimLeft(std::string_view s);
 std::string trimRight(std::string_view s);
 
+// Every CR and LF becomes a blank, so the text stays one line wherever it is written.
+std::string lineBreaksToBlanks(std::string s);
+
 // ASCII-only case folding: only a-z / A-Z change, every other byte stays as it is.
 std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);

@@ -252,14 +252,19 @@ void MemoBinding::scrollLines(int lines) {
 
 void MemoBinding::userEdited() {
     if (!control()) return;
-    QString text = m_edit->toPlainText();
+    const QString text = m_edit->toPlainText();
     const int limit = this->memo().maxLength();
-    if (limit > 0 && text.size() > limit) {
-        // Typing stops at the limit.
+    const QString held = linesToQString(this->memo().lines());
+    if (limit > 0 && text.size() > limit && text.size() >= held.size()) {
+        // Typing stops at the limit, and the component refuses such a text too. The text there is
+        // put back whole: code may have made it longer than the limit (a drop), and it is never cut.
         Syncing guard(m_syncing);
-        text.truncate(limit);
-        m_edit->setPlainText(text);
-        m_edit->moveCursor(QTextCursor::End);
+        const int caret = m_edit->textCursor().position() - static_cast<int>(text.size() - held.size());
+        m_edit->setPlainText(held);
+        QTextCursor cursor = m_edit->textCursor();
+        cursor.setPosition(std::clamp(caret, 0, static_cast<int>(held.size())));
+        m_edit->setTextCursor(cursor);
+        return;
     }
     Syncing typing(m_userTyping);
     input([this, text] {

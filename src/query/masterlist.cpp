@@ -172,6 +172,7 @@ void TcMainForm::MasterSocketSessionClosed(TWSocket& Sender, std::uint16_t) {
 }
 
 void TcMainForm::RequestServerListTimerTimer() {
+    if (BrowserHeldForGame(&RequestServerListTimer)) return;
     if (!ManualUpdate) {
         RequestServerList();
         return;
@@ -182,6 +183,7 @@ void TcMainForm::RequestServerListTimerTimer() {
 }
 
 void TcMainForm::ManualUpdateButtonClick(TComponent*) {
+    if (BrowserHeldForGame()) return;
     ManualUpdateButton.setEnabled(false);
     RequestServerListTimer.setEnabled(true);
     RequestServerList();

@@ -98,6 +98,7 @@ void TcMainForm::QueryServerTimerTimer() {
 }
 
 void TcMainForm::RefreshServerListTimerTimer() {
+    if (BrowserHeldForGame(&RefreshServerListTimer)) return;
     if (!ManualRefresh) {
         RefreshServerList();
         return;

@@ -204,13 +204,11 @@ void TcSettingsForm::BitBtn1Click(TComponent*) {
     ini.writeString(SettingKeys::Servers, SettingKeys::MasterServerPort, MasterServerPortEdit.text());
     ini.writeString(SettingKeys::Profile, SettingKeys::AccountName, AccountEdit.text());
 
-    // Without a usable settings key a password cannot be stored encrypted. It is never stored in
-    // clear, and the stored one is kept rather than replaced by an empty one; the user is told once
-    // the rest is written.
-    const std::string password = plat::trim(PasswordMaskEdit.text());
-    const std::string encrypted = password.empty()
-                                      ? std::string(DefaultAccountPassword)
-                                      : EncryptSetting(password, SettingsKeyLength, settingsKey());
+    // Without a usable settings key a password cannot be stored encrypted, not even the empty one
+    // ("#"): the box then shows empty whatever is stored, so an OK would wipe the stored password. It
+    // is kept, never stored in clear, and the user is told once the rest is written.
+    const std::string encrypted =
+        EncryptSetting(plat::trim(PasswordMaskEdit.text()), SettingsKeyLength, settingsKey());
     const bool passwordStored = !encrypted.empty();
     if (passwordStored) ini.writeString(SettingKeys::Profile, SettingKeys::AccountPassword, encrypted);
 

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/exceptions.h"
+#include "settings/keyfile.h"
 
 namespace {
 
@@ -62,31 +63,26 @@ bool writeAll(int fd, const unsigned char* buffer, std::size_t length) {
     return true;
 }
 
-// The key in the file, or false when there is no file. A file that is there but unusable throws.
-bool readKeyFile(const std::string& path, CipherKeyArray& key) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) {
-        if (errno == ENOENT) return false;
-        throw EInOutError("Unable to read the settings key file " + path + ": " + errnoText(errno));
+// The key in the file, or false when there is no file. A file that is there but unusable throws, and
+// is left as it is: the password stored under its key would be lost with it.
+bool readSettingsKeyFile(const std::string& path, CipherKeyArray& key) {
+    std::string problem;
+    switch (readKeyFile(path, "settings key file", key, problem)) {
+        case KeyFileRead::Read:
+            return true;
+        case KeyFileRead::Missing:
+            return false;
+        case KeyFileRead::Damaged:
+            problem +=
+                ". It is left as it is; remove it to make a new key (the stored password must then "
+                "be entered again)";
+            break;
+        case KeyFileRead::Refused:
+            problem += ". It is left as it is; until then the stored password cannot be read";
+            break;
     }
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw EInOutError("The settings key file " + path + " is not a regular file");
-
-    // One byte more than a key, so that a longer file shows up as damaged.
-    unsigned char buffer[std::tuple_size_v<CipherKeyArray> + 1];
-    std::size_t got = 0;
-    if (!readAll(file.fd, buffer, sizeof buffer, got))
-        throw EInOutError("Unable to read the settings key file " + path + ": " + errnoText(errno));
-    if (got != key.size() || std::find(buffer, buffer + got, 0) != buffer + got) {
-        std::fill(std::begin(buffer), std::end(buffer), 0);
-        throw EInOutError("The settings key file " + path +
-                          " is damaged: it must hold 56 bytes, none of them zero. It is left as it is; "
-                          "remove it to make a new key (the stored password must then be entered again)");
-    }
-    std::copy(buffer, buffer + key.size(), key.begin());
-    std::fill(std::begin(buffer), std::end(buffer), 0);
-    return true;
+    problem[0] = 'T';  // "the settings key file ..." begins the sentence
+    throw EInOutError(problem);
 }
 
 void syncFolder(const std::string& folder) {
@@ -168,11 +164,11 @@ CipherKeyArray makeSettingsKey(const RandomSource& source) {
 CipherKeyArray loadOrCreateSettingsKey(const std::string& folder, const RandomSource& source) {
     const std::string path = keyFilePath(folder);
     CipherKeyArray key{};
-    if (readKeyFile(path, key)) return key;
+    if (readSettingsKeyFile(path, key)) return key;
 
     key = makeSettingsKey(source);
     if (createKeyFile(folder, path, key)) return key;
     // Another process made the key file between our look and our link: its key is the one in force.
-    if (readKeyFile(path, key)) return key;
+    if (readSettingsKeyFile(path, key)) return key;
     throw EInOutError("Unable to read the settings key file " + path);
 }

@@ -22,7 +22,9 @@ CipherKeyArray makeSettingsKey(const RandomSource& source);
 
 // Reads folder/kalvoren.key, or creates it (owner-only, written whole under a temporary name and then
 // linked into place, so a crash leaves no half key and a key made meanwhile by another process wins).
-// A key file that does not hold exactly 56 non-zero bytes is never overwritten, since the password
-// stored under it would be lost with it: it raises EInOutError, as does a file that cannot be read or made.
+// A key file that does not hold exactly 56 non-zero bytes, or that is not a regular file of the user's
+// own without group or other permissions (readKeyFile), is never read further or overwritten, since the
+// password stored under it would be lost with it: it raises EInOutError with a line that says how to
+// mend it, as does a file that cannot be read or made.
 CipherKeyArray loadOrCreateSettingsKey(const std::string& folder,
                                        const RandomSource& source = systemRandomBytes);

@@ -49,11 +49,19 @@ std::vector<std::string>::iterator findUser(TChannel& channel, const std::string
     return it;
 }
 
-// The first tab captioned with the name, letter case ignored; -1 when none.
-int tabOf(const TTabControl& tabs, const std::string& name) {
+// The first tab captioned with the name, letter case ignored, other than tab `passOver`; -1 when none.
+int firstTabNamed(const TTabControl& tabs, const std::string& name, int passOver) {
     for (int i = 0; i < tabs.tabCount(); ++i)
-        if (plat::sameText(tabs.tab(i), name)) return i;
+        if (i != passOver && plat::sameText(tabs.tab(i), name)) return i;
     return -1;
+}
+
+// The tab that the channel's lookups find for the name. A chat channel never finds the status log's
+// tab: one that a server named "#system" would otherwise rename or delete the status log's tab.
+int tabOf(const TTabControl& tabs, const TChannel& channel, const std::string& name) {
+    const TChannel* system = channel.ID == 0 ? nullptr : ChannelMaster->findById(0);
+    const int systemTab = system && !system->Name.empty() ? firstTabNamed(tabs, system->Name, -1) : -1;
+    return firstTabNamed(tabs, name, systemTab);
 }
 
 bool onDisplay(const TTabControl& tabs, const TChannel& channel) {
@@ -86,7 +94,7 @@ bool TcMainForm::RemoveChannel(std::int32_t ID) {
     }
     // A channel that was never named has no tab.
     if (!channel->Name.empty()) {
-        const int tab = tabOf(ChatChannelTabControl, channel->Name);
+        const int tab = tabOf(ChatChannelTabControl, *channel, channel->Name);
         if (tab >= 0) ChatChannelTabControl.deleteTab(tab);
     }
     delete channel;
@@ -108,7 +116,7 @@ void TcMainForm::SetChannelName(const std::string& ChannelArgument) {
     if (channel->Name.empty()) {
         ChatChannelTabControl.addTab(name);
     } else {
-        const int tab = tabOf(ChatChannelTabControl, channel->Name);
+        const int tab = tabOf(ChatChannelTabControl, *channel, channel->Name);
         if (tab >= 0) ChatChannelTabControl.setTab(tab, name);
     }
     if (channel->Name != name) {
@@ -117,7 +125,7 @@ void TcMainForm::SetChannelName(const std::string& ChannelArgument) {
         // line rewrites it whole.
         channel->FileLines = 0;
     }
-    const int tab = tabOf(ChatChannelTabControl, name);
+    const int tab = tabOf(ChatChannelTabControl, *channel, name);
     if (tab >= 0) {
         ChatChannelTabControl.setTabIndex(tab);
         ChatChannelTabControlChange(nullptr);

@@ -17,8 +17,11 @@ bool onDisplay(const TTabControl& tabs, const TChannel& channel) {
 
 bool TcMainForm::AddToIrcLogFormatted(std::int32_t ChannelID, const std::string& Text) {
     if (!ChannelMaster) return false;
-    auto write = [this, &Text](TChannel& channel) {
-        const std::string line = statuslog::formatLogLine(Text);
+    // A CR or LF from outside (a deciphered chat line) would split the line on the display and in
+    // the file, where each line is one text line.
+    const std::string text = plat::lineBreaksToBlanks(Text);
+    auto write = [this, &text](TChannel& channel) {
+        const std::string line = statuslog::formatLogLine(text);
         channel.Log.push_back(line);
         if (onDisplay(ChatChannelTabControl, channel)) DisplayMemo.append(line);
         statuslog::saveChannelLog(channel, Application.exeFolder());
@@ -53,13 +56,17 @@ void TcMainForm::UpdateIrcLog(TChannel* Channel) {
 }
 
 void TcMainForm::UpdateNickList(TChannel* Channel) {
-    ChannelNickListBox.clear();
+    // Refilled in one pass and sorted once: adding the users one by one costs a sorted insertion
+    // each, which a join to a channel of thousands repeats for every user.
+    std::vector<std::string> items;
+    items.reserve(Channel->Users.size());
     for (const std::string& user : Channel->Users) {
         const std::size_t eq = user.find('=');
         const std::string nick = user.substr(0, eq);
         const std::string value = eq == std::string::npos ? std::string() : user.substr(eq + 1);
-        ChannelNickListBox.add(value.empty() ? nick : nick + " " + value);
+        items.push_back(value.empty() ? nick : nick + " " + value);
     }
+    ChannelNickListBox.setItems(std::move(items));
 }
 
 void TcMainForm::ChatChannelTabControlChange(TComponent*) {

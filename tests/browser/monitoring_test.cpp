@@ -27,10 +27,11 @@ constexpr int BrowserPanel = 4;
 const std::string Title = "Veskarn Public Beta 1";
 
 // The game: writes its working folder and its arguments (one a line, in brackets) to ran.txt in the
-// folder it runs in, waits while a file "hold" lies there, then writes done.txt.
+// folder it runs in and a line to runs.txt, waits while a file "hold" lies there, then writes done.txt.
 const char* const GameScript =
     "#!/bin/sh\n"
     "{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > ran.txt\n"
+    "echo run >> runs.txt\n"
     "while [ -e hold ]; do sleep 0.02; done\n"
     "echo done > done.txt\n";
 
@@ -373,6 +374,87 @@ TEST_F(MonitoringTest, ClosingTheProgramDuringTheGameLeavesTheBrowserStoppedAndT
     while (!fileExists("game/done.txt") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(fileExists("game/done.txt"));
+}
+
+TEST_F(MonitoringTest, WhileTheGameRunsTheBrowsersClicksAndTimerTicksDoNoWork) {
+    addServer("127.0.0.2:27001");  // a row on screen, which a refresh cycle would queue
+    // Both modes manual with their buttons ready, as the user may leave them before a launch.
+    form().ToggleUpdateButton.click();
+    form().ToggleRefreshButton.click();
+    advance(5000);
+    ASSERT_TRUE(form().ManualUpdateButton.reachable());
+    ASSERT_TRUE(form().ManualRefreshButton.reachable());
+
+    const auto requests = [this] {
+        int n = 0;
+        for (const std::string& line : systemLog()) n += line.rfind("Connecting to ", 0) == 0;
+        return n;
+    };
+    const int requestsBefore = requests();
+    writeFile("game/hold", "");
+    struct {
+        bool buttonsStillReady = false;
+        bool requestStarted = true, refreshStarted = true, timersRunning = true;
+        int requests = -1;
+        std::string panel;
+    } during;
+    duringTheGame([&] {
+        form().ManualUpdateButton.click();
+        form().ManualRefreshButton.click();
+        during.buttonsStillReady =
+            form().ManualUpdateButton.enabled() && form().ManualRefreshButton.enabled();
+        // Back to automatic: each toggle starts its timer; then every tick comes due, many times over.
+        form().ToggleUpdateButton.click();
+        form().ToggleRefreshButton.click();
+        EXPECT_TRUE(form().RequestServerListTimer.enabled() && form().RefreshServerListTimer.enabled());
+        advance(2 * form().RequestServerListTimer.interval());
+        during.requestStarted = form().MasterSocket != nullptr;
+        during.refreshStarted = form().QueryServerTimer.enabled() || !ServerManager->RefreshQueue.empty();
+        during.timersRunning =
+            form().RequestServerListTimer.enabled() || form().RefreshServerListTimer.enabled();
+        during.requests = requests();
+        during.panel = browserPanel();
+        std::filesystem::remove(path("game/hold"));
+    });
+    form().LaunchETQW1.click();
+    EXPECT_TRUE(during.buttonsStillReady);
+    EXPECT_FALSE(during.requestStarted);
+    EXPECT_FALSE(during.refreshStarted);
+    EXPECT_FALSE(during.timersRunning);
+    EXPECT_EQ(during.requests, requestsBefore);
+    EXPECT_EQ(during.panel, "Browser: OFF");
+    // The game over, the browser starts again once.
+    EXPECT_EQ(requests(), requestsBefore + 1);
+    ASSERT_TRUE(pumpUntil([&] { return master.accepted() == 2 && browserPanel() == "Browser: ON"; }));
+}
+
+TEST_F(MonitoringTest, ASecondLaunchDuringTheGameIsRefusedBeforeMonitoringIsTouched) {
+    const std::string refused = "ET:QW is still running: it is not launched again until it has ended";
+    TServerClass* watched = addFull("127.0.0.2:27001", "Watched");
+    TServerClass* freed = addFull("127.0.0.2:27002", "Freed");
+    const std::string watching = Title + " - Monitoring: Watched, 127.0.0.2:27001";
+    writeFile("game/hold", "");
+    std::vector<int> refusals;
+    duringTheGame([&] {
+        // Watching is no launch: it starts.
+        serverMenu(watched, "AutoJoin on Opening");
+        expectMonitoring(watched, watching);
+        form().LaunchETQW1.click();
+        refusals.push_back(logCount(refused));
+        serverMenu(freed, "Join Server");
+        refusals.push_back(logCount(refused));
+        serverMenu(freed, "AutoJoin on Opening", [&] { freed->NumPlayers = "23"; });
+        refusals.push_back(logCount(refused));
+        expectMonitoring(watched, watching);
+        std::filesystem::remove(path("game/hold"));
+    });
+    form().LaunchETQW1.click();
+    EXPECT_EQ(refusals, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(readFile("game/runs.txt"), "run\n");
+    EXPECT_EQ(gameRun(), Strings{gameFolder()});
+    // The watch begun during the game goes on after it.
+    expectMonitoring(watched, watching);
+    ASSERT_TRUE(pumpUntil([&] { return master.accepted() == 2 && browserPanel() == "Browser: ON"; }));
 }
 
 }  // namespace

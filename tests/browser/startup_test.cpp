@@ -1,12 +1,17 @@
 // Start-up and shutdown of the main window, seen through their effects: the list files, the status
 // log and its file, the tabs and the status panels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
+#include "platform/text.h"
 #include "query/serverclass.h"
 #include "query/servermanager.h"
+#include "settings/encryptedvalue.h"
 #include "statuslog/channel.h"
 #include "support/mainformfixture.h"
 
@@ -58,6 +63,82 @@ TEST_F(StartupTest, FriendsKeepTheirBlanksAreSortedAndBlankLinesGo) {
     EXPECT_EQ(f.NickListBox.items(), expected);
     destroyForm();
     EXPECT_EQ(readFile("friends.lst"), "  Bob  \r\nalice\r\nzed\r\n[ab]*\r\n");
+}
+
+TEST_F(StartupTest, ALargeFriendsFileIsSortedInOnePassKeepingEqualMasksInFileOrder) {
+    // 113,000 masks far from sorted order; the last 13,000 repeat earlier ones in capitals, which the
+    // list's order holds equal; blank lines among them go.
+    std::vector<std::string> masks;
+    std::string file;
+    for (int i = 0; i < 113000; ++i) {
+        masks.push_back((i < 100000 ? "friend*" : "FRIEND*") + std::to_string(i * 7919 % 100000));
+        file += masks.back() + (i % 1000 == 0 ? "\n \r\n" : "\n");
+    }
+    writeFile("friends.lst", file);
+    TcMainForm& f = createForm();
+    const std::vector<std::string>& items = f.NickListBox.items();
+    ASSERT_EQ(items.size(), masks.size());
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+        return plat::localeCompareText(a, b) < 0;
+    }));
+    for (std::size_t i = 100000; i < masks.size(); i += 997) {
+        const auto first = std::find(items.begin(), items.end(), "friend*" + masks[i].substr(7));
+        ASSERT_NE(first, items.end()) << masks[i];
+        EXPECT_EQ(*(first + 1), masks[i]);
+    }
+    std::vector<std::string> sortedMasks = masks;
+    std::vector<std::string> sortedItems = items;
+    std::sort(sortedMasks.begin(), sortedMasks.end());
+    std::sort(sortedItems.begin(), sortedItems.end());
+    EXPECT_EQ(sortedItems, sortedMasks);
+}
+
+TEST_F(StartupTest, AnUnsafeSettingsKeyFileIsRefusedAndStartUpGoesOn) {
+    const std::string key = path("kalvoren.key");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string says;
+    } cases[] = {
+        // Opened for reading without O_NONBLOCK, a FIFO would hold start-up until someone writes to it.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(key.c_str(), 0600), 0); },
+         " is not a regular file; put the key file itself in its place"},
+        {"a symbolic link",
+         [&] {
+             writeFile("elsewhere.key", std::string(56, 'k'));
+             ::chmod(path("elsewhere.key").c_str(), 0600);
+             std::filesystem::create_symlink(path("elsewhere.key"), key);
+         },
+         " is a symbolic link; put the key file itself in its place"},
+        {"readable by others",
+         [&] {
+             writeFile("kalvoren.key", std::string(56, 'k'));
+             ::chmod(key.c_str(), 0644);
+         },
+         " is open to other users; make it readable and writable by its owner only (chmod 600 " + key + ")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(key);
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(key.c_str(), &before), 0);
+        view.messageBoxes.clear();
+        TcMainForm& f = createForm();
+        ASSERT_EQ(view.messageBoxes.size(), 1u);
+        EXPECT_EQ(view.messageBoxes[0].text,
+                  "The settings key file " + key + c.says +
+                      ". It is left as it is; until then the stored password cannot be read");
+        EXPECT_EQ(f.SettingsKey, CipherKeyArray{});
+        // The rest of start-up ran: the status log and the first master request.
+        EXPECT_TRUE(systemLogHas("Connecting to 127.0.0.1:" + masterPort));
+        destroyForm();
+        struct stat after {};
+        ASSERT_EQ(::lstat(key.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
 }
 
 TEST_F(StartupTest, AnUnreadableListFileIsReportedAndNotOverwritten) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/application.h"
 #include "support/fakechatserver.h"
@@ -169,10 +170,29 @@ TEST_F(InitialKeyTest, AnUnusableKeyFileLeavesNoKeyAndSaysWhy) {
         EXPECT_NE(problem.find(ChatKeyFileName), std::string::npos) << c.what << ": " << problem;
         EXPECT_EQ(problem.find(sampleKey().substr(0, 8)), std::string::npos) << c.what;
     }
-    std::filesystem::remove(folder + ChatKeyFileName);
-    std::filesystem::create_directory(folder + ChatKeyFileName);
-    CipherKeyArray key{};
-    EXPECT_FALSE(LoadInitialSessionKey(key));
+    // A FIFO (which must not hold the connect), a folder and a link to a good key are no key files.
+    const std::string file = folder + ChatKeyFileName;
+    writeKey(sampleKey(), 0600);
+    std::filesystem::rename(file, folder + "real.key");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string says;
+    } unsafe[] = {
+        {"a FIFO", [&] { ::mkfifo(file.c_str(), 0600); }, " is not a regular file"},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, " is not a regular file"},
+        {"a link", [&] { std::filesystem::create_symlink(folder + "real.key", file); },
+         " is a symbolic link"},
+    };
+    for (const auto& c : unsafe) {
+        std::filesystem::remove(file);
+        c.make();
+        CipherKeyArray key{};
+        std::string problem;
+        EXPECT_FALSE(LoadInitialSessionKey(key, &problem)) << c.what;
+        EXPECT_EQ(key, CipherKeyArray{}) << c.what;
+        EXPECT_EQ(problem.rfind("the chat key file " + file + c.says, 0), 0u) << c.what << ": " << problem;
+    }
 }
 
 }  // namespace

@@ -130,4 +130,29 @@ TEST_F(SendBoxTest, TypedTextGoesOutAsACommandOrAMessageToTheCurrentChannel) {
     EXPECT_EQ(server.lines().back(), "/msg:7 hi");
 }
 
+TEST_F(SendBoxTest, AKeyTypedIntoABoxThatADropFilledIsRefusedAndNothingIsCut) {
+    TcMainForm& f = startForm();
+    fillRows();
+    TMemo& box = f.SendEditMemo;
+    box.userSetText(std::string(249, 't'));
+    box.userSetText(std::string(250, 't'));  // typing reaches the limit
+    EXPECT_EQ(box.text(), std::string(250, 't'));
+    box.userSetText(std::string(251, 't'));
+    EXPECT_EQ(box.text(), std::string(250, 't'));
+
+    box.userSetText(std::string(200, 't'));
+    box.dragDrop(&f.ServerListView, 0, 0);
+    const std::string dropped = box.text();
+    ASSERT_GT(dropped.size(), 250u);
+    // A key at the end, one in the middle, one over a selected character: refused, the text whole.
+    for (const std::string& typed :
+         {dropped + "x", dropped.substr(0, 10) + "x" + dropped.substr(10), "x" + dropped.substr(1)}) {
+        box.userSetText(typed);
+        EXPECT_EQ(box.text(), dropped);
+    }
+    // Deleting is no typing.
+    box.userSetText(dropped.substr(1));
+    EXPECT_EQ(box.text(), dropped.substr(1));
+}
+
 }  // namespace

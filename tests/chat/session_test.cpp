@@ -264,4 +264,45 @@ TEST_F(ChatSessionTest, ClosingTheWindowClosesTheSessionWithoutItsClosedEvent) {
     EXPECT_EQ(server.lines(), std::vector<std::string>{"/msg:0 bye"});
 }
 
+TEST_F(ChatSessionTest, AnEncipheredLineKeepsItsCrAndLfForTheCommandWhileTheLogWritesBlanks) {
+    TcMainForm& f = startForm();
+    ASSERT_TRUE(connect());
+    server.sendLine("/EncryptionLevelSet 8");
+    server.setKey(initialKey().substr(0, 8));
+    ASSERT_TRUE(waitForLog("** Encryption: 64 bit"));
+    // Inside the cipher, CR and LF reach the commands: a key may hold them.
+    const std::string key = "ab\rc\nd\r\nef";
+    server.sendLine("/Key " + key);
+    ASSERT_TRUE(waitForLines(3));
+    EXPECT_EQ(std::string(f.SessionKey.begin(), f.SessionKey.begin() + key.size()), key);
+    server.setKey(key.substr(0, 8));
+
+    const std::string refused = "** ERROR: Couldn't obey requested cmd from server: ";
+    server.sendLine("/Info two\r\nlines\rand\nmore");
+    server.sendLine("/Nope x\r\ny");
+    ASSERT_TRUE(waitForLog(refused + "/Nope x  y"));
+    EXPECT_TRUE(chatLogHas("two  lines and more"));
+    // One text line each on the display and in the file.
+    const std::vector<std::string>& display = f.DisplayMemo.lines();
+    ASSERT_GE(display.size(), 2u);
+    EXPECT_EQ(withoutTimeStamp(display.end()[-2]), "two  lines and more");
+    EXPECT_EQ(withoutTimeStamp(display.back()), refused + "/Nope x  y");
+    const std::string file = readFile("#System.log");
+    EXPECT_NE(file.find("] two  lines and more\r\n["), std::string::npos);
+    EXPECT_NE(file.find("] " + refused + "/Nope x  y\r\n"), std::string::npos);
+}
+
+TEST_F(ChatSessionTest, AnEncryptionLevelThatOverflowsAbortsTheSocketAndTheStatusLogSaysWhy) {
+    TcMainForm& f = startForm();
+    ASSERT_TRUE(connect());
+    server.sendLine("/EncryptionLevelSet 268435456");
+    ASSERT_TRUE(waitForLog("Session closed"));
+    const std::vector<std::string> log = chatLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.end()[-2], "Socket Error: EIntOverflow: Integer overflow");
+    EXPECT_EQ(f.ChatSocket, nullptr);
+    EXPECT_TRUE(f.Connect1.visible());
+    EXPECT_TRUE(pumpUntil([&] { return server.closedByPeer(); }));
+}
+
 }  // namespace

@@ -31,6 +31,56 @@ TEST(ListBoxTest, SortedInsertionKeepsTheCaseInsensitiveOrder) {
     EXPECT_EQ(plain.items(), (Items{"b", "b", "B2", "c"}));
 }
 
+TEST(ListBoxTest, AFillInOnePassOrdersAsAddingOneByOne) {
+    // Far from sorted, with runs of entries equal in the list's order (they differ in case only).
+    Items arrivals;
+    for (int i = 0; i < 300; ++i) {
+        const std::string base = std::to_string(i * 37 % 50) + "x";
+        arrivals.push_back(i % 3 == 0 ? base : i % 3 == 1 ? "X" + base : "x" + base);
+    }
+    TListBox oneByOne{nullptr, "oneByOne"};
+    oneByOne.setSorted(true);
+    for (const std::string& s : arrivals) oneByOne.add(s);
+    TListBox filled{nullptr, "filled"};
+    filled.setSorted(true);
+    filled.setItems(arrivals);
+    EXPECT_EQ(filled.items(), oneByOne.items());
+
+    // Fills that grow by a few entries at a time, as a channel's users join, and fills after other
+    // changes: each ends as adding the entries one by one would.
+    TListBox growing{nullptr, "growing"};
+    growing.setSorted(true);
+    Items fill;
+    for (std::size_t i = 0; i < arrivals.size(); i += 1 + i % 3) {
+        fill.insert(fill.end(), arrivals.begin() + static_cast<long>(fill.size()),
+                    arrivals.begin() + static_cast<long>(i + 1));
+        growing.setItems(fill);
+        TListBox expected{nullptr, "expected"};
+        expected.setSorted(true);
+        for (const std::string& s : fill) expected.add(s);
+        ASSERT_EQ(growing.items(), expected.items()) << i;
+    }
+    fill = arrivals;
+    growing.setItems(fill);
+    EXPECT_EQ(growing.items(), oneByOne.items());
+    growing.add("0x");
+    growing.setItems(fill);
+    EXPECT_EQ(growing.items(), oneByOne.items());
+    growing.remove(0);
+    fill.push_back("00x");
+    growing.setItems(fill);
+    oneByOne.add("00x");
+    EXPECT_EQ(growing.items(), oneByOne.items());
+    growing.setItems({});
+    growing.setItems(arrivals);
+    oneByOne.remove(oneByOne.indexOf("00x"));
+    EXPECT_EQ(growing.items(), oneByOne.items());
+    // Unsorted, the fill keeps the arrival order.
+    TListBox plain{nullptr, "plain"};
+    plain.setItems(arrivals);
+    EXPECT_EQ(plain.items(), arrivals);
+}
+
 TEST(ListBoxTest, IndexOfMatchesTheWholeTextWithoutRegardToCase) {
     TListBox box{nullptr, "FavoritesListBox"};
     box.setItems({"10.0.0.1:27733", "Bob", "bob", "Bobby"});

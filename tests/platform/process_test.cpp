@@ -127,11 +127,15 @@ TEST(Process, RelativePathIsTakenFromOurWorkingFolder) {
     const std::string previous = std::filesystem::current_path().string();
     std::filesystem::current_path("/bin");
     plat::Process p;
-    const bool started = p.start("sh", "-c \"exit 4\"", folder.path());
+    // The shell writes its own argv, one a line; it runs in another folder, where "sh" names nothing.
+    const bool started =
+        p.start("sh", "-c \"tr '\\0' '\\n' < /proc/$$/cmdline > argv; exit 4\"", folder.path());
     std::filesystem::current_path(previous);
     ASSERT_TRUE(started) << p.error();
     ASSERT_TRUE(waitForEnd(p));
     EXPECT_EQ(p.exitCode(), 4);
+    const std::string argv = ScratchFolder::read(folder.file("argv"));
+    EXPECT_EQ(argv.substr(0, argv.find('\n')), std::filesystem::canonical("/bin").string() + "/sh");
 }
 
 }  // namespace

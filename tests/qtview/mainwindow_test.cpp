@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "browser/cmainfrm.h"
+#include "mainwindowfixture.h"
 #include "platform/application.h"
 #include "qtfixture.h"
 #include "qtview/bindings.h"
@@ -38,7 +39,6 @@
 #include "qtview/signalclose.h"
 #include "support/fakegameserver.h"
 #include "support/mainformfixture.h"
-#include "mainwindowfixture.h"
 
 using qtview::FormView;
 
@@ -238,6 +238,24 @@ TEST_F(MainWindowTest, ReturnInTheSendBoxClicksSend) {
     EXPECT_EQ(f.SendEditMemo.text(), "hi");
     EXPECT_EQ(input->toPlainText(), "hi");
     EXPECT_EQ(sends, 1);
+}
+
+TEST_F(MainWindowTest, AKeyTypedIntoAnOverfullSendBoxIsRefusedAndNothingIsCut) {
+    TcMainForm& f = *form;
+    auto* input = widget<QPlainTextEdit>(f.SendEditMemo);
+    input->setFocus();
+    // Drops may fill the box beyond the 250 characters that can be typed.
+    const std::string dropped = std::string(260, 'd') + "] ";
+    f.SendEditMemo.setText(dropped);
+    f.SendEditMemo.caretToEnd();
+    ASSERT_TRUE(qttest::pumpUntil([&] { return input->toPlainText().size() == 262; }));
+    qttest::key(input, Qt::Key_X, "x");
+    EXPECT_EQ(f.SendEditMemo.text(), dropped);
+    EXPECT_EQ(input->toPlainText().toStdString(), dropped);
+    EXPECT_EQ(input->textCursor().position(), 262);
+    // Deleting is no typing past the limit.
+    qttest::key(input, Qt::Key_Backspace);
+    EXPECT_EQ(f.SendEditMemo.text(), dropped.substr(0, 261));
 }
 
 TEST_F(MainWindowTest, ServerListTakesClicksAndOpensItsMenuAtThePointer) {

@@ -251,17 +251,23 @@ TEST_F(SettingsDialogTest, WithoutASettingsKeyTheStoredPasswordIsKept) {
     ASSERT_EQ(storedPassword.front(), '#');
 
     form().SettingsKey.fill(0);
-    openSettings([](TcSettingsForm& d) {
-        EXPECT_EQ(d.PasswordMaskEdit.text(), "");
-        d.PasswordMaskEdit.userSetText("new pw");
-        d.UpdateMinutesUpDown.stepUp();
-        d.BitBtn1.click();
-    });
-    ASSERT_EQ(view.messageBoxes.size(), 1u);
-    EXPECT_EQ(view.messageBoxes[0].text, "The password was not saved: the settings key is not available");
-    EXPECT_EQ(stored("Profile", "Account.Password"), storedPassword);
-    EXPECT_EQ(stored("Settings", "ServerList.RequestTimerMinutes"), "6");
-    EXPECT_EQ(readFile("kalvoren.ini").find("new pw"), std::string::npos);
+    // The box shows empty, as the stored password cannot be read: OK with it untouched, and with a
+    // new password typed.
+    for (const char* typed : {"", "new pw"}) {
+        SCOPED_TRACE(typed);
+        view.messageBoxes.clear();
+        openSettings([typed](TcSettingsForm& d) {
+            EXPECT_EQ(d.PasswordMaskEdit.text(), "");
+            if (*typed) d.PasswordMaskEdit.userSetText(typed);
+            d.UpdateMinutesUpDown.stepUp();
+            d.BitBtn1.click();
+        });
+        ASSERT_EQ(view.messageBoxes.size(), 1u);
+        EXPECT_EQ(view.messageBoxes[0].text, "The password was not saved: the settings key is not available");
+        EXPECT_EQ(stored("Profile", "Account.Password"), storedPassword);
+        EXPECT_EQ(readFile("kalvoren.ini").find("new pw"), std::string::npos);
+    }
+    EXPECT_EQ(stored("Settings", "ServerList.RequestTimerMinutes"), "7");
 }
 
 }  // namespace

@@ -84,7 +84,10 @@ TEST_F(SettingsKeyFile, KeyMadeMeanwhileByAnotherProcessWins) {
     const std::string theirs(56, 'T');
     // The random source runs after the look for the file found none: the other writer gets in then.
     const RandomSource racingSource = [&](unsigned char* buffer, std::size_t length) {
-        if (!fs::exists(keyPath)) writeFile(theirs);
+        if (!fs::exists(keyPath)) {
+            writeFile(theirs);
+            fs::permissions(keyPath, fs::perms::owner_read | fs::perms::owner_write);
+        }
         std::fill(buffer, buffer + length, 'M');
     };
     EXPECT_EQ(asText(loadOrCreateSettingsKey(folder, racingSource)), theirs);

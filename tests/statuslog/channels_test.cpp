@@ -1,6 +1,10 @@
 // Chat channels and their users: adding, naming, topics, removal, and the chat user list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "chat/commands.h"
+#include "platform/text.h"
 #include "statuslog/channel.h"
 #include "support/mainformfixture.h"
 
@@ -218,6 +222,68 @@ TEST_F(ChannelsTest, RenameAndPlayingMarkFollowTheNickInEveryChannel) {
     f.RenameUserInChannels("Nobody", "Somebody");
     EXPECT_EQ(logOf(5).size(), lines);
     EXPECT_EQ(usersOf(5), std::vector<std::string>{"robert="});
+}
+
+TEST_F(ChannelsTest, FourThousandJoinsShowSortedWithEqualNicksInJoinOrder) {
+    TcMainForm& f = form();
+    addNamed(5, "#Lobby");
+    // 3,600 nicks far from sorted order, then 400 of them again in capitals, which the list's order
+    // holds equal to the first ones.
+    std::vector<std::string> joined;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string number = std::to_string(i * 7919 % 3600);
+        joined.push_back((i < 3600 ? "nick" : "NICK") + number);
+        f.AddUserToChannel("5 " + joined.back());
+    }
+    const std::vector<std::string>& shown = f.ChannelNickListBox.items();
+    ASSERT_EQ(shown.size(), joined.size());
+    std::vector<std::string> sortedShown = shown, sortedJoined = joined;
+    std::sort(sortedShown.begin(), sortedShown.end());
+    std::sort(sortedJoined.begin(), sortedJoined.end());
+    EXPECT_EQ(sortedShown, sortedJoined);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const std::string& a, const std::string& b) {
+        return plat::localeCompareText(a, b) < 0;
+    }));
+    for (int i = 3600; i < 4000; ++i) {
+        const std::string& again = joined[static_cast<std::size_t>(i)];
+        const auto first = std::find(shown.begin(), shown.end(), "nick" + again.substr(4));
+        ASSERT_NE(first, shown.end()) << again;
+        EXPECT_EQ(*(first + 1), again);
+    }
+    EXPECT_EQ(logOf(5).size(), 4001u);
+}
+
+TEST_F(ChannelsTest, AServerNamingAChannelLikeTheStatusLogNeverTakesItsTab) {
+    TcMainForm& f = form();
+    using Tabs = std::vector<std::string>;
+    const auto server = [](const char* line) {
+        EXPECT_TRUE(ExecuteServerCommand(CommandObject, line)) << line;
+    };
+    server("/JoinDone 5");
+    server("/ChanName 5 #SYSTEM");
+    EXPECT_EQ(tabs(), (Tabs{"#System", "#SYSTEM"}));
+    EXPECT_EQ(selectedTab(), "#SYSTEM");
+    EXPECT_EQ(f.ChatChannelTabControl.tag(), 5);
+    server("/ChanName 5 #evil");
+    EXPECT_EQ(tabs(), (Tabs{"#System", "#evil"}));
+    server("/ChanName 5 #system");
+    server("/PartDone 5");
+    EXPECT_EQ(tabs(), Tabs{"#System"});
+    // Removed while on display: the tab before it, the status log's, is shown again.
+    server("/JoinDone 6");
+    server("/ChanName 6 #sYsTeM");
+    EXPECT_EQ(tabs(), (Tabs{"#System", "#sYsTeM"}));
+    EXPECT_EQ(selectedTab(), "#sYsTeM");
+    server("/PartDone 6");
+    EXPECT_EQ(tabs(), Tabs{"#System"});
+    EXPECT_EQ(ChannelMaster->findById(0)->Name, "#System");
+    EXPECT_EQ(selectedTab(), "#System");
+    EXPECT_EQ(f.ChatChannelTabControl.tag(), 0);
+
+    // The status log itself may still be renamed.
+    server("/ChanName 0 #Main");
+    EXPECT_EQ(tabs(), Tabs{"#Main"});
+    EXPECT_EQ(ChannelMaster->findById(0)->Name, "#Main");
 }
 
 }  // namespace

@@ -52,11 +52,11 @@ TEST_F(StartupTest, FavoritesAreTrimmedRegisteredInReverseAndWrittenBackWithCrLf
 TEST_F(StartupTest, FriendsKeepTheirBlanksAreSortedAndBlankLinesGo) {
     writeFile("friends.lst", "zed\n  Bob  \n\t \nalice\n[ab]*\n");
     TcMainForm& f = createForm();
-    // Sorted without regard to case; "[" comes after the letters in the list order.
-    const std::vector<std::string> expected = {"  Bob  ", "alice", "zed", "[ab]*"};
+    // Sorted without regard to case; blanks and punctuation come before the letters.
+    const std::vector<std::string> expected = {"  Bob  ", "[ab]*", "alice", "zed"};
     EXPECT_EQ(f.NickListBox.items(), expected);
     destroyForm();
-    EXPECT_EQ(readFile("friends.lst"), "  Bob  \r\nalice\r\nzed\r\n[ab]*\r\n");
+    EXPECT_EQ(readFile("friends.lst"), "  Bob  \r\n[ab]*\r\nalice\r\nzed\r\n");
 }
 
 TEST_F(StartupTest, AnUnreadableListFileIsReportedAndNotOverwritten) {

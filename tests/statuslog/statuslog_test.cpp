@@ -1,10 +1,14 @@
 // Writing lines to the channels: the channel argument, the display, and the channels' log files.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/exceptions.h"
 #include "statuslog/channel.h"
+#include "statuslog/logfile.h"
+#include "statuslog/timestamp.h"
 #include "support/mainformfixture.h"
 
 namespace {
@@ -121,6 +125,57 @@ TEST_F(StatusLogTest, AFileThatCannotBeWrittenStopsTheWriteAfterTheLineIsKept) {
     std::filesystem::remove(path("#Lobby.log"));
     EXPECT_TRUE(f.AddToIrcLogFormatted(5, "again"));
     EXPECT_EQ(readFile("#Lobby.log"), fileOf(*ChannelMaster->findById(5)));
+}
+
+// The thread's locale for the length of a test; the log reads the time format through it.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(const char* name) : m_locale(newlocale(LC_ALL_MASK, name, locale_t(nullptr))) {
+        if (m_locale) m_previous = uselocale(m_locale);
+    }
+    ~ThreadLocale() {
+        if (!m_locale) return;
+        uselocale(m_previous);
+        freelocale(m_locale);
+    }
+    bool ok() const { return m_locale != locale_t(nullptr); }
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
+
+TEST(LogTimeStampTest, FollowsTheLocalesLongTimeFormat) {
+    std::tm afternoon{};
+    afternoon.tm_hour = 14;
+    afternoon.tm_min = 5;
+    afternoon.tm_sec = 9;
+    std::tm morning = afternoon;
+    morning.tm_hour = 0;
+    const struct {
+        const char* locale;
+        std::string afternoon, morning;
+    } cases[] = {
+        {"C", "14:05:09", "00:05:09"},
+        {"en_US.UTF-8", "02:05:09 PM", "12:05:09 AM"},
+    };
+    for (const auto& c : cases) {
+        ThreadLocale locale(c.locale);
+        ASSERT_TRUE(locale.ok()) << c.locale << " is not installed (scripts/setup generates it)";
+        EXPECT_EQ(statuslog::longTimeText(afternoon), c.afternoon) << c.locale;
+        EXPECT_EQ(statuslog::longTimeText(morning), c.morning) << c.locale;
+    }
+}
+
+TEST(LogTimeStampTest, TheLogLineCarriesTheStampOfTheLocaleInForce) {
+    ThreadLocale locale("en_US.UTF-8");
+    ASSERT_TRUE(locale.ok());
+    const std::string line = statuslog::formatLogLine("Sent request");
+    // "[hh:mm:ss AM] Sent request" or PM.
+    ASSERT_EQ(line.size(), std::string("[02:05:09 PM] Sent request").size()) << line;
+    EXPECT_EQ(line.front(), '[');
+    EXPECT_TRUE(line.substr(9, 5) == " AM] " || line.substr(9, 5) == " PM] ") << line;
+    EXPECT_EQ(withoutTimeStamp(line), "Sent request");
 }
 
 }  // namespace

@@ -107,6 +107,33 @@ TEST_F(StatusLogTest, EveryChannelWritesAFileOfItsOwnInTheExecutablesFolder) {
     EXPECT_EQ(withoutTimeStamp(f.DisplayMemo.lines().back()), "six again");
 }
 
+TEST_F(StatusLogTest, ATabChangeShowsTheChannelsLogScrolledToItsEnd) {
+    TcMainForm& f = form();
+    addNamed(5, "#Lobby");
+    f.ChatChannelTabControl.userSelectTab(0);
+    for (int i = 0; i < 40; ++i) f.AddToIrcLogFormatted(5, "lobby line " + std::to_string(i));
+    EXPECT_EQ(withoutTimeStamp(f.DisplayMemo.lines().back()),
+              withoutTimeStamp(ChannelMaster->findById(0)->Log.back()));
+
+    // What the display tells its view while a tab is selected.
+    auto selectTab = [&](int index) {
+        std::vector<Change> changes;
+        f.DisplayMemo.observer = [&](const Change& c) { changes.push_back(c); };
+        f.ChatChannelTabControl.userSelectTab(index);
+        f.DisplayMemo.observer = nullptr;
+        return changes;
+    };
+    // To "#Lobby", then back to "#System": each time the rebuild ends with a scroll down by at least
+    // every line, so the last line is in view.
+    for (const auto& [tab, id] : {std::pair{1, 5}, std::pair{0, 0}}) {
+        const std::vector<Change> changes = selectTab(tab);
+        EXPECT_EQ(f.DisplayMemo.lines(), ChannelMaster->findById(id)->Log) << tab;
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.back().kind, Change::Scroll) << tab;
+        EXPECT_GE(changes.back().count, f.DisplayMemo.lineCount()) << tab;
+    }
+}
+
 TEST_F(StatusLogTest, AFileThatCannotBeWrittenStopsTheWriteAfterTheLineIsKept) {
     TcMainForm& f = form();
     addNamed(5, "#Lobby");

@@ -11,10 +11,9 @@
 namespace statuslog {
 namespace {
 
-// The locale's bytes as UTF-8: the locale's own character set read through iconv, unless it is UTF-8
-// or ASCII already.
-std::string localeTextToUtf8(const std::string& text) {
-    const char* codeset = nl_langinfo(CODESET);
+// The text as UTF-8: read through iconv, unless it is UTF-8 or ASCII already; unchanged when iconv
+// cannot read it.
+std::string toUtf8(const std::string& text, const char* codeset) {
     if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) return text;
     iconv_t converter = iconv_open("UTF-8", codeset);
     if (converter == iconv_t(-1)) return text;
@@ -32,6 +31,10 @@ std::string localeTextToUtf8(const std::string& text) {
 
 }  // namespace
 
+std::string localeTextToCp1252(const std::string& text, const char* codeset) {
+    return plat::utf8ToCp1252(toUtf8(text, codeset));
+}
+
 std::string longTimeText(const std::tm& time) {
     const char* format = nl_langinfo(T_FMT);
     if (!format || !*format) format = "%H:%M:%S";
@@ -41,7 +44,7 @@ std::string longTimeText(const std::tm& time) {
     size_t length = 0;
     while ((length = std::strftime(buffer.data(), buffer.size(), format, &time)) == 0 && buffer.size() < 1024)
         buffer.resize(buffer.size() * 2);
-    return plat::utf8ToCp1252(localeTextToUtf8(std::string(buffer.data(), length)));
+    return localeTextToCp1252(std::string(buffer.data(), length), nl_langinfo(CODESET));
 }
 
 }  // namespace statuslog

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,8 +179,7 @@ const std::vector<std::string> kNamesInListOrder = {
 
 TEST(LocaleCompare, OrdersATableOfNames) {
     std::vector<std::string> shuffled = kNamesInListOrder;
-    std::reverse(shuffled.begin(), shuffled.end());
-    std::swap(shuffled[3], shuffled[20]);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(2026));
     std::stable_sort(shuffled.begin(), shuffled.end(), [](const std::string& x, const std::string& y) {
         return plat::localeCompare(x, y) < 0;
     });

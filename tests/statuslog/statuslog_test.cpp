@@ -194,6 +194,21 @@ TEST(LogTimeStampTest, FollowsTheLocalesLongTimeFormat) {
     }
 }
 
+TEST(LogTimeStampTest, TheLocalesCharacterSetBecomesCodePage1252) {
+    const struct {
+        std::string text;
+        const char* codeset;
+        std::string cp1252;
+    } cases[] = {
+        {"14:05:09", "ANSI_X3.4-1968", "14:05:09"},
+        {"14 h 05 \xE2\x82\xAC \xC3\xA9", "UTF-8", "14 h 05 \x80 \xE9"},  // euro sign, e acute
+        {"14 h 05 \xA4 \xE9", "ISO-8859-15", "14 h 05 \x80 \xE9"},
+        {"\xE5\x8D\x88\xE5\x90\x8E 02:05", "UTF-8", "?? 02:05"},  // no place in code page 1252
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statuslog::localeTextToCp1252(c.text, c.codeset), c.cp1252) << c.codeset << " " << c.text;
+}
+
 TEST(LogTimeStampTest, TheLogLineCarriesTheStampOfTheLocaleInForce) {
     ThreadLocale locale("en_US.UTF-8");
     ASSERT_TRUE(locale.ok());

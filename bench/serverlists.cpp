@@ -1,5 +1,6 @@
-// The server list's costs at 10,000 rows: a header-click sort by Name and by Players, and the Status
-// repaint of every row that each master request makes.
+// The server list's costs at 10,000 rows: a header-click sort by Name and by Players, the Status
+// repaint of every row that each master request makes, and a detail view refilled and put in the
+// platform's list order.
 #include "browser/serverlists.h"
 
 #include <benchmark/benchmark.h>
@@ -82,5 +83,20 @@ void StatusRepaintAllRows(benchmark::State& state) {
     state.counters["rows"] = w.form().ServerListView.count();
 }
 BENCHMARK(StatusRepaintAllRows)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The players view of a server with `rows` players: emptied, refilled and sorted by name in the list
+// order, as each answer of the selected server does.
+void FillPlayerDetailView(benchmark::State& state) {
+    BenchWindow w(1);
+    TServerClass* server = ServerManager->AllServers().front().get();
+    std::mt19937 random(4242);
+    const char* words[] = {"[TAG]", "Alpha", "bravo", "\xC9mile", "_x", "Delta", "echo", "golf", "Hotel"};
+    for (int i = 0; i < state.range(0); ++i)
+        server->Players.append(std::string(words[random() % 9]) + words[random() % 9] +
+                               std::to_string(random() % 1000) + "\xFF" + "0-50-0");
+    for (auto _ : state) w.form().DumpPlayerAndScoreListToPlayerListView(server);
+    state.counters["rows"] = w.form().PlayerListView.count();
+}
+BENCHMARK(FillPlayerDetailView)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

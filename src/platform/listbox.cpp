@@ -125,7 +125,7 @@ void TListBox::setItems(std::vector<std::string> items) {
 
 int TListBox::indexOf(const std::string& text) const {
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (plat::localeCompareText(m_items[i], text) == 0) return static_cast<int>(i);
+        if (plat::sameAnsiText(m_items[i], text)) return static_cast<int>(i);
     return -1;
 }
 

@@ -13,8 +13,9 @@ public:
     int count() const { return static_cast<int>(m_items.size()); }
     const std::string& item(int i) const { return m_items.at(static_cast<std::size_t>(i)); }
 
-    // Sorted: every insertion goes to its place in plat::localeCompareText order (after equal
-    // entries); switching it on sorts the present entries, keeping equal ones in their order.
+    // Sorted: every insertion goes to its place in plat::localeCompareText order (after entries equal
+    // without regard to case); switching it on sorts the present entries, keeping equal ones in their
+    // order.
     bool sorted() const { return m_sorted; }
     void setSorted(bool sorted);
 
@@ -29,7 +30,7 @@ public:
     // Replaces every entry in one pass, with one Reset; sorted, in the order that adding them one by
     // one would give. Drops the selection.
     void setItems(std::vector<std::string> items);
-    // First entry equal to text as a whole, without regard to case; -1 when none.
+    // First entry equal to text as a whole, without regard to case (plat::sameAnsiText); -1 when none.
     int indexOf(const std::string& text) const;
 
     // Follows its entry through insertions and removals; removing it leaves -1.

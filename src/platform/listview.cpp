@@ -227,7 +227,13 @@ void TListView::customSort() {
 }
 
 void TListView::alphaSort() {
-    sortBy([](TListItem* a, TListItem* b) { return plat::localeCompare(a->caption(), b->caption()); });
+    // One collation key per row, so the sort compares bytes instead of collating each caption again
+    // at every comparison.
+    std::vector<std::string> keys(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) keys[i] = plat::localeSortKey(m_rows[i]->caption());
+    sortBy([&keys](TListItem* a, TListItem* b) {
+        return keys[static_cast<std::size_t>(a->m_index)].compare(keys[static_cast<std::size_t>(b->m_index)]);
+    });
 }
 
 void TListView::makeVisible(TListItem* item) {

@@ -195,7 +195,7 @@ std::string ansiUpperCase(std::string_view s) {
     return out;
 }
 
-int localeCompareText(std::string_view a, std::string_view b) {
+int compareAnsiText(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const int d = int(ansiUpperChar(static_cast<unsigned char>(a[i]))) -
@@ -205,15 +205,8 @@ int localeCompareText(std::string_view a, std::string_view b) {
     return compareLength(a.size(), b.size());
 }
 
-int localeCompare(std::string_view a, std::string_view b) {
-    const int folded = localeCompareText(a, b);
-    if (folded != 0) return folded;
-    // Same length and equal when folded: the first differing pair is one letter in both cases.
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        if (ca != static_cast<unsigned char>(b[i])) return ansiUpperChar(ca) != ca ? -1 : 1;
-    }
-    return 0;
+bool sameAnsiText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && compareAnsiText(a, b) == 0;
 }
 
 int32_t checkedAdd(int32_t a, int32_t b) {

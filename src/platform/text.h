@@ -37,15 +37,24 @@ int compareText(std::string_view a, std::string_view b);
 std::string ansiUpperCase(std::string_view s);
 unsigned char ansiUpperChar(unsigned char c);
 
-// The order of sorted list controls (what Win32 lstrcmpA gave the program):
-//  1. the texts compared byte by byte after code page 1252 upper-casing (ansiUpperChar), unsigned,
-//     a prefix before the longer text;
-//  2. on a tie, at the first position where the two differ only in case, the lower-case one first.
-// Bytes are not weighted further (punctuation keeps its code page position). Returns <0, 0 or >0;
-// it is 0 only for identical texts.
+// The order of sorted list controls (what the desktop platform's default string comparison gave
+// the program): ICU's root collation of the texts converted from code page 1252. Blanks, punctuation
+// and symbols come before digits, digits before letters; an accented letter sorts beside its base
+// letter (e before \xE9 before f); case decides only between texts that are otherwise equal, the
+// lower-case one first. Order only: equality tests of names keep sameText / sameAnsiText.
+// Returns <0, 0 or >0; it is 0 only for identical texts (bytes decide what the collation leaves
+// equal).
 int localeCompare(std::string_view a, std::string_view b);
-// Step 1 alone: the case-insensitive order of sorted list boxes and case-insensitive name lookups.
+// The same order without regard to case, for sorted list boxes: 0 exactly when the texts are equal
+// under code page 1252 upper-casing (sameAnsiText).
 int localeCompareText(std::string_view a, std::string_view b);
+// A byte string whose plain unsigned byte order (std::string::compare) is the localeCompare order,
+// for sorts that would otherwise collate the same text many times.
+std::string localeSortKey(std::string_view s);
+// Byte order after code page 1252 upper-casing (ansiUpperChar), unsigned, a prefix first; and
+// equality under it: the case-insensitive name lookups.
+int compareAnsiText(std::string_view a, std::string_view b);
+bool sameAnsiText(std::string_view a, std::string_view b);
 
 // Signed 32-bit arithmetic that throws EIntOverflow("Integer overflow") instead of wrapping.
 int32_t checkedAdd(int32_t a, int32_t b);

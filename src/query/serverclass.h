@@ -8,8 +8,8 @@
 #include <vector>
 
 // A list of "name<sep>value" entries in the order they were added. The name is the text before the
-// first separator and is looked up without regard to case (code page 1252 upper-casing, the order of
-// plat::localeCompareText). Lookups go through an index, so filling a list from a datagram of
+// first separator and is looked up without regard to case (code page 1252 upper-casing, as
+// plat::sameAnsiText compares). Lookups go through an index, so filling a list from a datagram of
 // thousands of entries stays linear.
 class TNameValueList {
 public:

@@ -8,6 +8,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "statuslog/timestamp.h"
 
 namespace statuslog {
 namespace {
@@ -32,9 +33,7 @@ std::string formatLogLine(const std::string& text) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char time[16];
-    std::strftime(time, sizeof time, "%H:%M:%S", &local);
-    return "[" + std::string(time) + "] " + text;
+    return "[" + longTimeText(local) + "] " + text;
 }
 
 std::string fileSafeName(const std::string& name) {

@@ -96,7 +96,7 @@ TEST_F(FavoritesTest, AddingPlayersKeepsOneEntryPerMaskInSortedOrder) {
 
     addSelectedPlayer();
     addSelectedPlayer();  // the same player again
-    EXPECT_EQ(friends.items(), (Strings{"*joe*", "?BOB?", "?TAG?Joe?"}));
+    EXPECT_EQ(friends.items(), (Strings{"?BOB?", "?TAG?Joe?", "*joe*"}));
     // The new mask matches the player and names that differ only where brackets or stars were.
     EXPECT_TRUE(form().IsFriendName("[TAG]Joe*"));
     EXPECT_TRUE(form().IsFriendName("xTAGyJoez"));
@@ -106,7 +106,7 @@ TEST_F(FavoritesTest, AddingPlayersKeepsOneEntryPerMaskInSortedOrder) {
     addSelectedPlayer();
     selectPlayer("Zed");
     addSelectedPlayer();
-    EXPECT_EQ(friends.items(), (Strings{"*joe*", "?BOB?", "?TAG?Joe?", "Zed"}));
+    EXPECT_EQ(friends.items(), (Strings{"?BOB?", "?TAG?Joe?", "*joe*", "Zed"}));
     EXPECT_TRUE(view.allAnswered());
 }
 

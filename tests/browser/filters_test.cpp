@@ -1,6 +1,8 @@
 // The filter tests of one row, the filtered view's upkeep and the filter panel's buttons.
 #include <gtest/gtest.h>
 
+#include "platform/application.h"
+#include "platform/view.h"
 #include "query/serverclass.h"
 #include "query/servermanager.h"
 #include "support/answeredserver.h"
@@ -93,8 +95,12 @@ TEST_F(FiltersTest, EachTestOnItsOwn) {
          false},
         {"passworded checked", box(&TcMainForm::Filter_PasswordedCheckBox, S::Checked),
          with([](ServerFields& s) { s.passworded = "#"; }), true},
+        {"full checked, 32 of 32", box(&TcMainForm::Filter_FullServerCheckBox, S::Checked),
+         with([](ServerFields& s) { s.num = "32", s.max = "32"; }), true},
         {"full checked, 33 of 32", box(&TcMainForm::Filter_FullServerCheckBox, S::Checked),
          with([](ServerFields& s) { s.num = "33", s.max = "32"; }), true},
+        {"full checked, 31 of 32", box(&TcMainForm::Filter_FullServerCheckBox, S::Checked),
+         with([](ServerFields& s) { s.num = "31", s.max = "32"; }), false},
         {"full unchecked, 32 of 32", box(&TcMainForm::Filter_FullServerCheckBox, S::Unchecked),
          with([](ServerFields& s) { s.num = "32", s.max = "32"; }), false},
         {"full unchecked, 31 of 32", box(&TcMainForm::Filter_FullServerCheckBox, S::Unchecked),
@@ -150,6 +156,46 @@ TEST_F(FiltersTest, FriendsAreMasksAndABadMaskMatchesNobody) {
     EXPECT_TRUE(passes(server));
 }
 
+TEST_F(FiltersTest, AQuestionMarkStandsForExactlyOneCharacter) {
+    form().NickListBox.add("bo?");
+    EXPECT_TRUE(form().IsFriendName("Bob"));
+    EXPECT_TRUE(form().IsFriendName("BOX"));
+    EXPECT_FALSE(form().IsFriendName("Bobby"));
+    EXPECT_FALSE(form().IsFriendName("Bo"));
+
+    ServerFields s;
+    s.players = {"Bobby", "Carl"};
+    TServerClass* server = addServer("10.0.0.1:1", s);
+    form().Filter_ScanForFriendsCheckBox.setState(TCheckBoxState::Checked);
+    EXPECT_FALSE(passes(server));
+    form().Filter_ScanForFriendsCheckBox.setState(TCheckBoxState::Unchecked);
+    EXPECT_TRUE(passes(server));
+}
+
+TEST_F(FiltersTest, PassesWithAnInvalidMaskEndWithTheDefaultCursor) {
+    ServerFields s;
+    s.players = {"Bob"};
+    TServerClass* server = addServer("10.0.0.1:1", s);
+    form().NickListBox.add("[bob");  // an unclosed set
+    form().NickListBox.add("[]x");   // an empty set
+    for (TCheckBoxState state : {TCheckBoxState::Checked, TCheckBoxState::Unchecked}) {
+        view.cursors.clear();
+        form().Filter_ScanForFriendsCheckBox.setState(state);
+        form().FilterNowButtonClick(&form().FilterNowButton);
+        // The pass ran to its end: the cursor is back, the view redraws, nothing was shown. (The
+        // hourglass may already be up for the master request that start-up began.)
+        ASSERT_FALSE(view.cursors.empty());
+        EXPECT_EQ(view.cursors.back(), TCursor::Default);
+        EXPECT_EQ(Screen.cursor(), TCursor::Default);
+        EXPECT_FALSE(form().Filtered_ServerListView.updating());
+        EXPECT_TRUE(view.messageBoxes.empty());
+        EXPECT_EQ(form().Filtered_ServerListView.count(), state == TCheckBoxState::Checked ? 0 : 1);
+        // A rewrite of the row from an answer re-filters it the same way.
+        form().PushServerInfoIntoListView(server);
+        EXPECT_EQ(form().Filtered_ServerListView.count(), state == TCheckBoxState::Checked ? 0 : 1);
+    }
+}
+
 TEST_F(FiltersTest, FavouritesMatchTheAddressExactly) {
     TServerClass* server = addServer("host.Example:27733");
     form().Filter_FavoritServerCheckBox.setState(TCheckBoxState::Checked);
@@ -196,6 +242,63 @@ TEST_F(FiltersTest, FilterNowShowsCopiesAndNoFilterGoesBack) {
     EXPECT_EQ(form().ServerListView.selected(), nullptr);
     EXPECT_EQ(form().ServerListGroupBox.caption(), "Active Servers (2)");
     EXPECT_EQ(view.focus.back(), "SendEditMemo");
+}
+
+TEST_F(FiltersTest, FilterNowOnAnEmptyListShowsTheEmptyFilteredView) {
+    form().FilterNowButtonClick(nullptr);
+    EXPECT_TRUE(FilterActive);
+    EXPECT_TRUE(form().Filtered_ServerListView.visible());
+    EXPECT_FALSE(form().ServerListView.visible());
+    EXPECT_EQ(form().Filtered_ServerListView.count(), 0);
+    EXPECT_EQ(form().ServerListGroupBox.caption(), "Active Servers (0) (0)");
+}
+
+TEST_F(FiltersTest, NoFilterThenFilterNowUpdatesTheCopiesThatAreLeft) {
+    ServerFields s;
+    TServerClass* a = addServer("10.0.0.1:1", s);
+    TServerClass* b = addServer("10.0.0.2:2", s);
+    form().FilterNowButtonClick(nullptr);
+    ASSERT_EQ(form().Filtered_ServerListView.count(), 2);
+    TListItem* copyOfA = form().Filtered_ServerListView.findData(a);
+
+    form().NoFilterButtonClick(nullptr);
+    // While filtering is off the copies stay, hidden and no longer updated.
+    s.name = "Alpha renamed";
+    showAnswer(form(), a, s);
+    EXPECT_EQ(form().Filtered_ServerListView.count(), 2);
+    EXPECT_EQ(copyOfA->subItem(1), "Alpha");
+    form().DeleteServerFromBrowser(b);
+    EXPECT_EQ(form().Filtered_ServerListView.count(), 1);
+
+    form().FilterNowButtonClick(nullptr);
+    ASSERT_EQ(form().Filtered_ServerListView.count(), 1);
+    // The same row, brought up to date: the view was not rebuilt.
+    EXPECT_EQ(form().Filtered_ServerListView.item(0), copyOfA);
+    EXPECT_EQ(copyOfA->subItem(1), "Alpha renamed");
+    EXPECT_EQ(form().ServerListGroupBox.caption(), "Active Servers (1) (1)");
+}
+
+TEST_F(FiltersTest, ResetWhileFilteringChangesNothingUntilRowsAreTestedAgain) {
+    ServerFields big;
+    big.name = "Big";
+    TServerClass* a = addServer("10.0.0.1:1", big);
+    TServerClass* small = addServer("10.0.0.2:2");
+    form().Filter_NameEdit.setText("big");
+    form().FilterNowButtonClick(nullptr);
+    ASSERT_EQ(form().Filtered_ServerListView.count(), 1);
+
+    form().ResetFiltersButtonClick(nullptr);
+    EXPECT_TRUE(FilterActive);
+    EXPECT_TRUE(form().FilterCheckBox.checked());
+    EXPECT_TRUE(form().Filtered_ServerListView.visible());
+    EXPECT_EQ(form().Filtered_ServerListView.count(), 1);
+    EXPECT_EQ(form().Filtered_ServerListView.item(0)->data(), a);
+    EXPECT_EQ(form().ServerListGroupBox.caption(), "Active Servers (1) (2)");
+
+    // The next test of a row uses the reset values.
+    form().PushServerInfoIntoListView(small);
+    EXPECT_EQ(form().Filtered_ServerListView.count(), 2);
+    EXPECT_EQ(form().ServerListGroupBox.caption(), "Active Servers (2) (2)");
 }
 
 TEST_F(FiltersTest, ShowHideFiltersTogglesThePanelAndFocusesOnlyWithASender) {

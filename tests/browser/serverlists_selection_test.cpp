@@ -34,9 +34,10 @@ protected:
     }
 
     void expectDetailsOfA() {
-        EXPECT_EQ(rows(form().cvarListView),
-                  (std::vector<std::string>{"gamename|baseETQW-1", "net_serverPunkbusterEnabled|1",
-                                            "Si_maxPlayers|24", "si_rules|Campaign", "_marker|x"}));
+        EXPECT_EQ(
+            rows(form().cvarListView),
+            (std::vector<std::string>{"_marker|x", "gamename|baseETQW-1", "net_serverPunkbusterEnabled|1",
+                                      "Si_maxPlayers|24", "si_rules|Campaign"}));
         EXPECT_EQ(rows(form().PlayerListView),
                   (std::vector<std::string>{"amy|0-50-1", "Bob|2-30-0", "Zed|5-10-0"}));
     }

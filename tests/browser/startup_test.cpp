@@ -1,11 +1,13 @@
 // Start-up and shutdown of the main window, seen through their effects: the list files, the status
 // log and its file, the tabs and the status panels.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/text.h"
@@ -13,7 +15,9 @@
 #include "query/servermanager.h"
 #include "settings/encryptedvalue.h"
 #include "statuslog/channel.h"
+#include "support/loopbacksocket.h"
 #include "support/mainformfixture.h"
+#include "support/scripted_view.h"
 
 namespace {
 
@@ -39,30 +43,30 @@ TEST_F(StartupTest, NoListFilesStartsEmptyAndWritesBothAtShutdown) {
 }
 
 TEST_F(StartupTest, FavoritesAreTrimmedRegisteredInReverseAndWrittenBackWithCrLf) {
-    writeFile("favorites.lst", "  10.0.0.1:27733  \n   \nA:1\r\nB:2\rC:3\n10.0.0.1:27733");
+    writeFile("favorites.lst", "  127.0.0.2:27733  \n   \nA:1\r\nB:2\rC:3\n127.0.0.2:27733");
     TcMainForm& f = createForm();
-    const std::vector<std::string> expected = {"10.0.0.1:27733", "A:1", "B:2", "C:3", "10.0.0.1:27733"};
+    const std::vector<std::string> expected = {"127.0.0.2:27733", "A:1", "B:2", "C:3", "127.0.0.2:27733"};
     EXPECT_EQ(f.FavoritesListBox.items(), expected);
     // One server per address, rows in reverse file order.
     ASSERT_EQ(f.ServerListView.count(), 4);
-    EXPECT_EQ(f.ServerListView.item(0)->subItem(7), "10.0.0.1:27733");
+    EXPECT_EQ(f.ServerListView.item(0)->subItem(7), "127.0.0.2:27733");
     EXPECT_EQ(f.ServerListView.item(1)->subItem(7), "C:3");
     EXPECT_EQ(f.ServerListView.item(2)->subItem(7), "B:2");
     EXPECT_EQ(f.ServerListView.item(3)->subItem(7), "A:1");
     EXPECT_EQ(ServerManager->AllServers().size(), 4u);
 
     destroyForm();
-    EXPECT_EQ(readFile("favorites.lst"), "10.0.0.1:27733\r\nA:1\r\nB:2\r\nC:3\r\n10.0.0.1:27733\r\n");
+    EXPECT_EQ(readFile("favorites.lst"), "127.0.0.2:27733\r\nA:1\r\nB:2\r\nC:3\r\n127.0.0.2:27733\r\n");
 }
 
 TEST_F(StartupTest, FriendsKeepTheirBlanksAreSortedAndBlankLinesGo) {
     writeFile("friends.lst", "zed\n  Bob  \n\t \nalice\n[ab]*\n");
     TcMainForm& f = createForm();
-    // Sorted without regard to case; "[" comes after the letters in the list order.
-    const std::vector<std::string> expected = {"  Bob  ", "alice", "zed", "[ab]*"};
+    // Sorted without regard to case; blanks and punctuation come before the letters.
+    const std::vector<std::string> expected = {"  Bob  ", "[ab]*", "alice", "zed"};
     EXPECT_EQ(f.NickListBox.items(), expected);
     destroyForm();
-    EXPECT_EQ(readFile("friends.lst"), "  Bob  \r\nalice\r\nzed\r\n[ab]*\r\n");
+    EXPECT_EQ(readFile("friends.lst"), "  Bob  \r\n[ab]*\r\nalice\r\nzed\r\n");
 }
 
 TEST_F(StartupTest, ALargeFriendsFileIsSortedInOnePassKeepingEqualMasksInFileOrder) {
@@ -144,7 +148,7 @@ TEST_F(StartupTest, AnUnsafeSettingsKeyFileIsRefusedAndStartUpGoesOn) {
 TEST_F(StartupTest, AnUnreadableListFileIsReportedAndNotOverwritten) {
     // A folder where the file should be: it exists but cannot be read as a file.
     std::filesystem::create_directory(path("friends.lst"));
-    writeFile("favorites.lst", "10.0.0.1:27733\n");
+    writeFile("favorites.lst", "127.0.0.2:27733\n");
     TcMainForm& f = createForm();
     EXPECT_EQ(f.NickListBox.count(), 0);
     EXPECT_TRUE(systemLogHas("Unable to read " + path("friends.lst")));
@@ -152,7 +156,68 @@ TEST_F(StartupTest, AnUnreadableListFileIsReportedAndNotOverwritten) {
     EXPECT_EQ(f.ServerListView.count(), 1);
     destroyForm();
     EXPECT_TRUE(std::filesystem::is_directory(path("friends.lst")));
-    EXPECT_EQ(readFile("favorites.lst"), "10.0.0.1:27733\r\n");
+    EXPECT_EQ(readFile("favorites.lst"), "127.0.0.2:27733\r\n");
+}
+
+// A view that runs a check at each message box, while the code that raised it is still running.
+class MessageMomentView : public ScriptedView {
+public:
+    std::function<void()> atMessage;
+    int messageBox(const std::string& text, const std::string& caption, unsigned flags) override {
+        if (atMessage) atMessage();
+        return ScriptedView::messageBox(text, caption, flags);
+    }
+};
+
+TEST_F(StartupTest, ShutdownWritesTheListsThenClosesTheChatThenStopsTheBrowser) {
+    writeFile("friends.lst", "Bob\n");
+    writeFile("favorites.lst", "127.0.0.2:27733\n");
+    TcMainForm& f = createForm();
+
+    // A chat connection to a loopback listener of the test's.
+    fakes::Fd listener = fakes::bindLoopback(SOCK_STREAM, "127.0.0.2", 0);
+    ASSERT_EQ(::listen(listener.get(), 1), 0);
+    f.ChatSocket = std::make_unique<TWSocket>();
+    f.ChatSocket->setProto("tcp");
+    f.ChatSocket->setAddr("127.0.0.2");
+    f.ChatSocket->setPort(std::to_string(fakes::boundPort(listener.get())));
+    f.ChatSocket->connect();
+    fakes::Fd chatPeer;
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!chatPeer.valid())
+            chatPeer = fakes::Fd(::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK));
+        return chatPeer.valid() && f.ChatSocket->state() == TWSocket::State::Connected;
+    }));
+    // The peer has read end of file once the client closed.
+    auto chatClosed = [&] {
+        char byte;
+        return ::recv(chatPeer.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    };
+    auto browserOn = [&] { return f.StatusBar1.panelText(4) != "Browser: OFF"; };
+
+    // The favourites file, written last of the lists, cannot replace the folder now in its place: its
+    // failure is shown while the shutdown is at that step.
+    std::filesystem::remove(path("favorites.lst"));
+    std::filesystem::create_directory(path("favorites.lst"));
+    writeFile("favorites.lst/keep", "");
+    MessageMomentView moments;
+    int messages = 0;
+    moments.atMessage = [&] {
+        ++messages;
+        EXPECT_EQ(readFile("friends.lst"), "Bob\r\n");
+        EXPECT_FALSE(chatClosed());
+        EXPECT_TRUE(browserOn());
+    };
+    int browserStops = 0;
+    f.StatusBar1.observer = [&](const Change&) {
+        if (browserOn() || browserStops++ > 0) return;
+        EXPECT_EQ(messages, 1);
+        EXPECT_TRUE(chatClosed());
+        EXPECT_EQ(f.ChatSocket, nullptr);
+    };
+    destroyForm();
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(browserStops, 1);
 }
 
 TEST_F(StartupTest, TheSystemLogFileHoldsThisRunsLinesOnly) {

@@ -13,8 +13,8 @@ TEST(ListBoxTest, SortedInsertionKeepsTheCaseInsensitiveOrder) {
     TListBox box{nullptr, "NickListBox"};
     box.setSorted(true);
     for (const char* s : {"bob", "Zed", "?TAG?Joe?", "alice", "Alice", "*x*"}) box.add(s);
-    // Equal without regard to case: arrival order; punctuation by its byte value.
-    EXPECT_EQ(box.items(), (Items{"*x*", "?TAG?Joe?", "alice", "Alice", "bob", "Zed"}));
+    // Equal without regard to case: arrival order; punctuation before letters, in the locale's order.
+    EXPECT_EQ(box.items(), (Items{"?TAG?Joe?", "*x*", "alice", "Alice", "bob", "Zed"}));
     EXPECT_EQ(box.insert(0, "carl"), 5);  // the index is ignored while sorted
 
     // Switching sorting on orders what is there, stably, and keeps the selected entry selected.

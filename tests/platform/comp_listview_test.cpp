@@ -218,10 +218,13 @@ TEST_F(ListViewTest, ThrowingComparisonLeavesRowsAsTheyWere) {
 }
 
 TEST_F(ListViewTest, AlphaSortUsesTheCaseInsensitiveLocaleOrder) {
-    // A plain byte order would put every capital first.
-    for (const char* s : {"Zed", "b", "abc", "B", "Abc", "zed"}) row(s);
+    // A plain byte order would put every capital first, "[" between the capitals and the small
+    // letters and an accented capital after them all.
+    for (const char* s : {"Zed", "b", "abc", "\xC9mile", "B", "Abc", "[TAG]Joe", "zed", "e"}) row(s);
     lv.alphaSort();
-    EXPECT_EQ(captions(), (std::vector<std::string>{"abc", "Abc", "b", "B", "zed", "Zed"}));
+    EXPECT_EQ(captions(),
+              (std::vector<std::string>{"[TAG]Joe", "abc", "Abc", "b", "B", "e", "\xC9mile", "zed", "Zed"}));
+    expectIndexesConsistent();
 }
 
 }  // namespace

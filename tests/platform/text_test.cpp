@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,37 +163,91 @@ TEST(AnsiUpperCase, CodePage1252Letters) {
     EXPECT_EQ(plat::ansiUpperCase("caf\xE9 \xFF!"), "CAF\xC9 \x9F!");
 }
 
-TEST(LocaleCompare, SortsCaseInsensitivelyThenLowerFirst) {
-    const std::vector<std::string> expected = {
-        "", "a", "A", "ab", "aB", "Ab", "b", "B", "e", "z", "\x9A", "\x8A", "\xE9t\xE9", "\xC9t\xE9",
-    };
-    std::vector<std::string> shuffled = {"B",  "\xC9t\xE9", "z",         "Ab", "a",    "\x8A", "e",
-                                         "aB", "",          "\xE9t\xE9", "b",  "\x9A", "ab",   "A"};
-    std::sort(shuffled.begin(), shuffled.end(),
-              [](const std::string& x, const std::string& y) { return plat::localeCompare(x, y) < 0; });
-    EXPECT_EQ(shuffled, expected);
-    // A strict order: only identical texts compare equal.
-    for (size_t i = 0; i + 1 < expected.size(); ++i) {
-        EXPECT_LT(plat::localeCompare(expected[i], expected[i + 1]), 0) << i;
-        EXPECT_GT(plat::localeCompare(expected[i + 1], expected[i]), 0) << i;
-        EXPECT_EQ(plat::localeCompare(expected[i], expected[i]), 0) << i;
+// Names in the list order: blanks, punctuation and symbols, then digits (text, not numbers), then
+// letters; accented letters beside their base letter; case only when nothing else differs.
+const std::vector<std::string> kNamesInListOrder = {
+    "",         " x",    "_x",      "!bang", "?TAG?Joe?", "[TAG]Joe", "*x*", "#1",
+    "\xA4",  // currency sign
+    "$x",       "007",   "10 boys", "2fort", "a",         "A",        "ab",  "aB", "Ab", "e", "E",
+    "\xE9",  // e acute
+    "\xC9",     "emile", "Emile",
+    "\xE9mile",  // the accent counts before the case: Emile, then emile with an accent
+    "\xC9mile", "f",     "s",
+    "\x9A",  // s caron
+    "\x8A",     "t",     "z",       "zed",   "Zed",
+};
+
+TEST(LocaleCompare, OrdersATableOfNames) {
+    std::vector<std::string> shuffled = kNamesInListOrder;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(2026));
+    std::stable_sort(shuffled.begin(), shuffled.end(), [](const std::string& x, const std::string& y) {
+        return plat::localeCompare(x, y) < 0;
+    });
+    EXPECT_EQ(shuffled, kNamesInListOrder);
+    // A strict order: only identical texts compare equal, also where the collation sees no difference
+    // (a control byte is ignorable to it).
+    const std::vector<std::string>& names = kNamesInListOrder;
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        EXPECT_LT(plat::localeCompare(names[i], names[i + 1]), 0) << i;
+        EXPECT_GT(plat::localeCompare(names[i + 1], names[i]), 0) << i;
+        EXPECT_EQ(plat::localeCompare(names[i], names[i]), 0) << i;
     }
+    EXPECT_NE(plat::localeCompare("a\x01", "a"), 0);
 }
 
-TEST(LocaleCompareText, IgnoresCodePageCase) {
+TEST(LocaleCompare, SortKeysOrderAsTheComparison) {
+    std::vector<std::string> names = kNamesInListOrder;
+    names.insert(names.end(), {"a\x01",
+                               "\x01"
+                               "a",
+                               "ab\x01", std::string("a\0", 2), "\xFF\xFF"});
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const std::string& a : names)
+        for (const std::string& b : names)
+            EXPECT_EQ(sign(plat::localeSortKey(a).compare(plat::localeSortKey(b))),
+                      sign(plat::localeCompare(a, b)))
+                << a << " / " << b;
+}
+
+TEST(LocaleCompareText, OrdersWithoutCaseAndIsZeroOnlyForCodePageCaseEquals) {
     struct Case {
         std::string a, b;
         int sign;
     };
     const Case cases[] = {
-        {"abc", "ABC", 0}, {"\xE9", "\xC9", 0}, {"\x9A", "\x8A", 0}, {"\xFF", "\x9F", 0},
-        {"a", "B", -1},    {"ab", "a", 1},      {"\xDF", "\xDF", 0}, {"Name", "nAmE", 0},
+        {"abc", "ABC", 0},
+        {"\xE9", "\xC9", 0},
+        {"\x9A", "\x8A", 0},
+        {"\xFF", "\x9F", 0},
+        {"Name", "nAmE", 0},
+        {"\xDF", "\xDF", 0},
+        {"a", "B", -1},
+        {"ab", "a", 1},
+        {"[TAG]Joe", "Zed", -1},
+        {"_x", "a", -1},
+        {"9", "a", -1},
+        {"e", "\xE9", -1},
+        {"\xC9mile", "f", -1},
+        {"Zed", "\xC9mile", 1},
+        {"*x*", "?x?", 1},
+        {"Bob", "alice", 1},
+        // Texts the collation sees as equal are still told apart, in a fixed order.
+        {"ss", "\xDF", -1},
+        {"a", "\xAA", -1},
+        {"\x01"
+         "a",
+         "a", -1},
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const Case& c : cases) {
         EXPECT_EQ(sign(plat::localeCompareText(c.a, c.b)), c.sign) << c.a << " / " << c.b;
         EXPECT_EQ(sign(plat::localeCompareText(c.b, c.a)), -c.sign) << c.b << " / " << c.a;
+        // Equality is code page 1252 case folding, whatever the order says.
+        EXPECT_EQ(plat::sameAnsiText(c.a, c.b), c.sign == 0) << c.a << " / " << c.b;
     }
+    EXPECT_FALSE(plat::sameAnsiText("ab", "a"));
+    EXPECT_EQ(plat::compareAnsiText("\xE9t\xE9", "\xC9T\xC9"), 0);
+    EXPECT_LT(plat::compareAnsiText("Zed", "\xE9"), 0);  // bytes after folding: the old list order
 }
 
 TEST(CheckedArithmetic, ThrowsAtTheEdges) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/loopbacksocket.h"
 #include "support/mainformfixture.h"
@@ -51,11 +52,12 @@ protected:
         form().UDPPeerAddress = 0x7F000002;
     }
 
-    std::string receive() {
+    std::string receive() { return receive(peer); }
+    std::string receive(const fakes::Fd& socket) {
         char buffer[2048];
         ssize_t n = -1;
         pumpUntil([&] {
-            n = ::recv(peer.get(), buffer, sizeof buffer, 0);
+            n = ::recv(socket.get(), buffer, sizeof buffer, 0);
             return n >= 0;
         });
         return n < 0 ? std::string("<nothing>") : std::string(buffer, static_cast<std::size_t>(n));
@@ -79,6 +81,34 @@ TEST_F(CompanionSendTest, DatagramsGoToThePeerOnTheMasterPortAndCountAsSent) {
     form().CompileUDP_SetPortPacket();
     EXPECT_EQ(receive(), bytes({200, 0, 0, 1, 45, 108, 193}));
     form().PingServer("127.0.0.2", form().MasterServerPort);
+    EXPECT_EQ(receive(), std::string("ping") + '\0');
+}
+
+// A loopback address of this test process's own, so fixed ports stay free of other test runs.
+std::string ownLoopbackAddress() {
+    const unsigned pid = static_cast<unsigned>(::getpid());
+    return "127.3." + std::to_string((pid >> 8) % 250 + 1) + "." + std::to_string(pid % 250 + 1);
+}
+
+TEST_F(CompanionSendTest, APortTextThatIsNoNumberGivesPorts5000And5009) {
+    const std::string host = ownLoopbackAddress();
+    const fakes::Fd at5000 = fakes::bindLoopback(SOCK_DGRAM, host, 5000);
+    const fakes::Fd at5009 = fakes::bindLoopback(SOCK_DGRAM, host, 5009);
+    form().UDPPeerAddress = ntohl(fakes::loopbackAddress(host, 0).sin_addr.s_addr);
+    form().MasterServerPort = "http";
+    EXPECT_TRUE(form().SendUDPPacketString("a"));
+    EXPECT_EQ(receive(at5000), std::string("a") + '\0');
+    form().PingServer(host, "none");
+    EXPECT_EQ(receive(at5009), std::string("ping") + '\0');
+}
+
+TEST_F(CompanionSendTest, ADatagramFor127001GoesToTheLocalAddress) {
+    // The peer listens on 127.0.0.2 only: what is sent to 127.0.0.1 itself never reaches it.
+    form().LocalAddress = 0x7F000002;
+    form().UDPPeerAddress = 0x7F000001;
+    EXPECT_TRUE(form().SendUDPPacketString("x"));
+    EXPECT_EQ(receive(), std::string("x") + '\0');
+    form().PingServer("127.0.0.1", masterPort);
     EXPECT_EQ(receive(), std::string("ping") + '\0');
 }
 

@@ -16,7 +16,7 @@ namespace {
 int linearIndexOf(const std::vector<std::string>& entries, char sep, const std::string& name) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string part = entries[i].substr(0, entries[i].find(sep));
-        if (plat::localeCompareText(part, name) == 0) return static_cast<int>(i);
+        if (plat::sameAnsiText(part, name)) return static_cast<int>(i);
     }
     return -1;
 }

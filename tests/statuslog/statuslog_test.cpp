@@ -1,10 +1,14 @@
 // Writing lines to the channels: the channel argument, the display, and the channels' log files.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/exceptions.h"
 #include "statuslog/channel.h"
+#include "statuslog/logfile.h"
+#include "statuslog/timestamp.h"
 #include "support/mainformfixture.h"
 
 namespace {
@@ -103,6 +107,33 @@ TEST_F(StatusLogTest, EveryChannelWritesAFileOfItsOwnInTheExecutablesFolder) {
     EXPECT_EQ(withoutTimeStamp(f.DisplayMemo.lines().back()), "six again");
 }
 
+TEST_F(StatusLogTest, ATabChangeShowsTheChannelsLogScrolledToItsEnd) {
+    TcMainForm& f = form();
+    addNamed(5, "#Lobby");
+    f.ChatChannelTabControl.userSelectTab(0);
+    for (int i = 0; i < 40; ++i) f.AddToIrcLogFormatted(5, "lobby line " + std::to_string(i));
+    EXPECT_EQ(withoutTimeStamp(f.DisplayMemo.lines().back()),
+              withoutTimeStamp(ChannelMaster->findById(0)->Log.back()));
+
+    // What the display tells its view while a tab is selected.
+    auto selectTab = [&](int index) {
+        std::vector<Change> changes;
+        f.DisplayMemo.observer = [&](const Change& c) { changes.push_back(c); };
+        f.ChatChannelTabControl.userSelectTab(index);
+        f.DisplayMemo.observer = nullptr;
+        return changes;
+    };
+    // To "#Lobby", then back to "#System": each time the rebuild ends with a scroll down by at least
+    // every line, so the last line is in view.
+    for (const auto& [tab, id] : {std::pair{1, 5}, std::pair{0, 0}}) {
+        const std::vector<Change> changes = selectTab(tab);
+        EXPECT_EQ(f.DisplayMemo.lines(), ChannelMaster->findById(id)->Log) << tab;
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.back().kind, Change::Scroll) << tab;
+        EXPECT_GE(changes.back().count, f.DisplayMemo.lineCount()) << tab;
+    }
+}
+
 TEST_F(StatusLogTest, AFileThatCannotBeWrittenStopsTheWriteAfterTheLineIsKept) {
     TcMainForm& f = form();
     addNamed(5, "#Lobby");
@@ -121,6 +152,72 @@ TEST_F(StatusLogTest, AFileThatCannotBeWrittenStopsTheWriteAfterTheLineIsKept) {
     std::filesystem::remove(path("#Lobby.log"));
     EXPECT_TRUE(f.AddToIrcLogFormatted(5, "again"));
     EXPECT_EQ(readFile("#Lobby.log"), fileOf(*ChannelMaster->findById(5)));
+}
+
+// The thread's locale for the length of a test; the log reads the time format through it.
+class ThreadLocale {
+public:
+    explicit ThreadLocale(const char* name) : m_locale(newlocale(LC_ALL_MASK, name, locale_t(nullptr))) {
+        if (m_locale) m_previous = uselocale(m_locale);
+    }
+    ~ThreadLocale() {
+        if (!m_locale) return;
+        uselocale(m_previous);
+        freelocale(m_locale);
+    }
+    bool ok() const { return m_locale != locale_t(nullptr); }
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
+
+TEST(LogTimeStampTest, FollowsTheLocalesLongTimeFormat) {
+    std::tm afternoon{};
+    afternoon.tm_hour = 14;
+    afternoon.tm_min = 5;
+    afternoon.tm_sec = 9;
+    std::tm morning = afternoon;
+    morning.tm_hour = 0;
+    const struct {
+        const char* locale;
+        std::string afternoon, morning;
+    } cases[] = {
+        {"C", "14:05:09", "00:05:09"},
+        {"en_US.UTF-8", "02:05:09 PM", "12:05:09 AM"},
+    };
+    for (const auto& c : cases) {
+        ThreadLocale locale(c.locale);
+        ASSERT_TRUE(locale.ok()) << c.locale << " is not installed (scripts/setup generates it)";
+        EXPECT_EQ(statuslog::longTimeText(afternoon), c.afternoon) << c.locale;
+        EXPECT_EQ(statuslog::longTimeText(morning), c.morning) << c.locale;
+    }
+}
+
+TEST(LogTimeStampTest, TheLocalesCharacterSetBecomesCodePage1252) {
+    const struct {
+        std::string text;
+        const char* codeset;
+        std::string cp1252;
+    } cases[] = {
+        {"14:05:09", "ANSI_X3.4-1968", "14:05:09"},
+        {"14 h 05 \xE2\x82\xAC \xC3\xA9", "UTF-8", "14 h 05 \x80 \xE9"},  // euro sign, e acute
+        {"14 h 05 \xA4 \xE9", "ISO-8859-15", "14 h 05 \x80 \xE9"},
+        {"\xE5\x8D\x88\xE5\x90\x8E 02:05", "UTF-8", "?? 02:05"},  // no place in code page 1252
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statuslog::localeTextToCp1252(c.text, c.codeset), c.cp1252) << c.codeset << " " << c.text;
+}
+
+TEST(LogTimeStampTest, TheLogLineCarriesTheStampOfTheLocaleInForce) {
+    ThreadLocale locale("en_US.UTF-8");
+    ASSERT_TRUE(locale.ok());
+    const std::string line = statuslog::formatLogLine("Sent request");
+    // "[hh:mm:ss AM] Sent request" or PM.
+    ASSERT_EQ(line.size(), std::string("[02:05:09 PM] Sent request").size()) << line;
+    EXPECT_EQ(line.front(), '[');
+    EXPECT_TRUE(line.substr(9, 5) == " AM] " || line.substr(9, 5) == " PM] ") << line;
+    EXPECT_EQ(withoutTimeStamp(line), "Sent request");
 }
 
 }  // namespace

@@ -30,5 +30,5 @@ protected:
     ScriptedView view;
 };
 
-// Removes the "[hh:mm:ss] " stamp of a log line.
+// Removes the time stamp ("[hh:mm:ss] " in the C locale) of a log line.
 std::string withoutTimeStamp(const std::string& line);

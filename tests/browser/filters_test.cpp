@@ -36,10 +36,10 @@ protected:
 };
 
 TEST_F(FiltersTest, WithEveryControlAtRestEveryRowPasses) {
-    TServerClass* answered = addServer("10.0.0.1:1");
-    form().CheckAndAddServer("10.0.0.2:2");  // not answered yet
+    TServerClass* answered = addServer("127.0.9.1:1");
+    form().CheckAndAddServer("127.0.9.2:2");  // not answered yet
     EXPECT_TRUE(passes(answered));
-    EXPECT_TRUE(passes(ServerManager->find("10.0.0.2", "2")));
+    EXPECT_TRUE(passes(ServerManager->find("127.0.9.2", "2")));
 }
 
 struct OneTest {
@@ -115,15 +115,15 @@ TEST_F(FiltersTest, EachTestOnItsOwn) {
     int port = 100;
     for (const OneTest& c : cases) {
         form().ResetFiltersButtonClick(nullptr);
-        TServerClass* server = addServer("10.1.1.1:" + std::to_string(port++), c.server);
+        TServerClass* server = addServer("127.0.9.100:" + std::to_string(port++), c.server);
         c.set(form());
         EXPECT_EQ(passes(server), c.passes) << c.what;
     }
 }
 
 TEST_F(FiltersTest, AServerThatHasNotAnsweredFailsTheCountTestsBothWays) {
-    form().CheckAndAddServer("10.0.0.9:9");
-    TServerClass* silent = ServerManager->find("10.0.0.9", "9");
+    form().CheckAndAddServer("127.0.9.9:9");
+    TServerClass* silent = ServerManager->find("127.0.9.9", "9");
     for (TCheckBox* box : {&form().Filter_FullServerCheckBox, &form().Filter_EmptyServerCheckBox,
                            &form().Filter_BotServerCheckBox}) {
         for (TCheckBoxState state : {TCheckBoxState::Checked, TCheckBoxState::Unchecked}) {
@@ -140,7 +140,7 @@ TEST_F(FiltersTest, AServerThatHasNotAnsweredFailsTheCountTestsBothWays) {
 TEST_F(FiltersTest, FriendsAreMasksAndABadMaskMatchesNobody) {
     ServerFields s;
     s.players = {"Bob", "Carl"};
-    TServerClass* server = addServer("10.0.0.1:1", s);
+    TServerClass* server = addServer("127.0.9.1:1", s);
     form().Filter_ScanForFriendsCheckBox.setState(TCheckBoxState::Checked);
     EXPECT_FALSE(passes(server));
     form().NickListBox.add("bo?");
@@ -165,7 +165,7 @@ TEST_F(FiltersTest, AQuestionMarkStandsForExactlyOneCharacter) {
 
     ServerFields s;
     s.players = {"Bobby", "Carl"};
-    TServerClass* server = addServer("10.0.0.1:1", s);
+    TServerClass* server = addServer("127.0.9.1:1", s);
     form().Filter_ScanForFriendsCheckBox.setState(TCheckBoxState::Checked);
     EXPECT_FALSE(passes(server));
     form().Filter_ScanForFriendsCheckBox.setState(TCheckBoxState::Unchecked);
@@ -175,7 +175,7 @@ TEST_F(FiltersTest, AQuestionMarkStandsForExactlyOneCharacter) {
 TEST_F(FiltersTest, PassesWithAnInvalidMaskEndWithTheDefaultCursor) {
     ServerFields s;
     s.players = {"Bob"};
-    TServerClass* server = addServer("10.0.0.1:1", s);
+    TServerClass* server = addServer("127.0.9.1:1", s);
     form().NickListBox.add("[bob");  // an unclosed set
     form().NickListBox.add("[]x");   // an empty set
     for (TCheckBoxState state : {TCheckBoxState::Checked, TCheckBoxState::Unchecked}) {
@@ -211,8 +211,8 @@ TEST_F(FiltersTest, FilterNowShowsCopiesAndNoFilterGoesBack) {
     big.name = "Big";
     ServerFields small;
     small.name = "Small";
-    TServerClass* a = addServer("10.0.0.1:1", big);
-    addServer("10.0.0.2:2", small);
+    TServerClass* a = addServer("127.0.9.1:1", big);
+    addServer("127.0.9.2:2", small);
     form().ServerListView.setSelected(form().ServerListView.findData(a));
     form().Filter_NameEdit.setText("big");
     form().FilterNowButtonClick(&form().FilterNowButton);
@@ -255,8 +255,8 @@ TEST_F(FiltersTest, FilterNowOnAnEmptyListShowsTheEmptyFilteredView) {
 
 TEST_F(FiltersTest, NoFilterThenFilterNowUpdatesTheCopiesThatAreLeft) {
     ServerFields s;
-    TServerClass* a = addServer("10.0.0.1:1", s);
-    TServerClass* b = addServer("10.0.0.2:2", s);
+    TServerClass* a = addServer("127.0.9.1:1", s);
+    TServerClass* b = addServer("127.0.9.2:2", s);
     form().FilterNowButtonClick(nullptr);
     ASSERT_EQ(form().Filtered_ServerListView.count(), 2);
     TListItem* copyOfA = form().Filtered_ServerListView.findData(a);
@@ -281,8 +281,8 @@ TEST_F(FiltersTest, NoFilterThenFilterNowUpdatesTheCopiesThatAreLeft) {
 TEST_F(FiltersTest, ResetWhileFilteringChangesNothingUntilRowsAreTestedAgain) {
     ServerFields big;
     big.name = "Big";
-    TServerClass* a = addServer("10.0.0.1:1", big);
-    TServerClass* small = addServer("10.0.0.2:2");
+    TServerClass* a = addServer("127.0.9.1:1", big);
+    TServerClass* small = addServer("127.0.9.2:2");
     form().Filter_NameEdit.setText("big");
     form().FilterNowButtonClick(nullptr);
     ASSERT_EQ(form().Filtered_ServerListView.count(), 1);

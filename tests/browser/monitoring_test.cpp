@@ -127,7 +127,7 @@ protected:
 };
 
 TEST(GameArgumentTextTest, PiecesAppearOnlyWithTheirValues) {
-    TServerClass server("10.0.0.1", "27733");
+    TServerClass server("127.0.9.1", "27733");
     TServerClass quoted("10.0.\"0.1", "277\"33");
     struct Case {
         const char *account, *password;
@@ -136,12 +136,12 @@ TEST(GameArgumentTextTest, PiecesAppearOnlyWithTheirValues) {
     };
     const Case cases[] = {
         {"", "", nullptr, ""},
-        {"Joe", "", &server, "+set net_accountName \"Joe\" +set net_autoConnectServer \"10.0.0.1:27733\""},
+        {"Joe", "", &server, "+set net_accountName \"Joe\" +set net_autoConnectServer \"127.0.9.1:27733\""},
         {"", "pw", nullptr, " +set net_accountPassword \"pw\""},
-        {"", "", &server, " +set net_autoConnectServer \"10.0.0.1:27733\""},
+        {"", "", &server, " +set net_autoConnectServer \"127.0.9.1:27733\""},
         {"\"Jo\"e\"", "p\"w", &quoted,
          "+set net_accountName \"Joe\" +set net_accountPassword \"pw\" +set net_autoConnectServer "
-         "\"10.0.0.1:27733\""},
+         "\"127.0.9.1:27733\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GameArgumentText(c.account, c.password, c.server), c.text)

@@ -19,6 +19,7 @@
 #include "platform/panels.h"
 #include "platform/timer.h"
 #include "platform/wsocket.h"
+#include "query/masteranswer.h"
 
 class TServerClass;
 class TChannel;
@@ -128,6 +129,8 @@ public:
     bool MasterBodyStarted = false;
     bool MasterAwaitChunkSize = true;
     std::string MasterChunkSizeLine;
+    // Reads the current answer (header, chunked or plain body) and holds its bounds.
+    query::MasterAnswerReader MasterAnswer;
 
     // This machine's own address (host order); datagrams meant for 127.0.0.1 go here.
     std::uint32_t LocalAddress = 0;
@@ -234,6 +237,9 @@ public:
     void MasterSocketSessionConnected(TWSocket& Sender, std::uint16_t Error);
     void MasterSocketDataAvailable(TWSocket& Sender, std::uint16_t Error);
     void MasterSocketSessionClosed(TWSocket& Sender, std::uint16_t Error);
+    void MasterSocketLineDropped(TWSocket& Sender, bool Starts);
+    // Past a bound of the answer: one line saying why, and the connection is closed.
+    void EndMasterAnswer(TWSocket& Sender);
 
     // --- Server list views ------------------------------------------------------------------------
     void PushServerInfoIntoListView(TServerClass* Server);

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(servers.size() <= 2);
             for (const std::string& server : servers) {
                 check(!server.empty() && server.find(':') != std::string::npos);
-                check(static_cast<unsigned char>(server.front()) > 32 && static_cast<unsigned char>(server.back()) > 32);
+                check(static_cast<unsigned char>(server.front()) > 32 &&
+                      static_cast<unsigned char>(server.back()) > 32);
             }
             registered += servers.size();
             check(registered <= MasterAnswerReader::MaxServerLines);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/buttons.h"
@@ -20,6 +21,7 @@
 #include "platform/timer.h"
 #include "platform/wsocket.h"
 #include "query/masteranswer.h"
+#include "query/strangernotices.h"
 
 class TServerClass;
 class TChannel;
@@ -131,6 +133,12 @@ public:
     std::string MasterChunkSizeLine;
     // Reads the current answer (header, chunked or plain body) and holds its bounds.
     query::MasterAnswerReader MasterAnswer;
+
+    // Servers whose address did not resolve in this cycle (address ":" port): reported once a cycle.
+    std::unordered_set<std::string> UnresolvedServers;
+    // The NOTICE lines for strangers' datagrams, held to a rate.
+    query::StrangerNotices StrangerNotices{
+        [this](const std::string& line) { AddToIrcLogFormatted(-1, line); }};
 
     // This machine's own address (host order); datagrams meant for 127.0.0.1 go here.
     std::uint32_t LocalAddress = 0;

@@ -44,6 +44,7 @@ void TcMainForm::RequestServerList() {
     MasterAwaitChunkSize = true;
     MasterChunkSizeLine.clear();
     MasterAnswer.reset();
+    UnresolvedServers.clear();
 
     RefreshServerListTimer.setEnabled(false);
     QueryServerTimer.setEnabled(false);

@@ -19,6 +19,18 @@ class QueryProtocolTest : public QueryFixture {};
 
 std::vector<std::string> cells(const TListItem* row) { return row->subItems(); }
 
+// A fake on port 27733 at the first address of the prefix where it is free (other programs may
+// hold some).
+std::unique_ptr<FakeGameServer> onPort27733(const std::string& prefix) {
+    for (int host = 1; host < 255; ++host) {
+        try {
+            return std::make_unique<FakeGameServer>(prefix + std::to_string(host), 27733);
+        } catch (const std::system_error&) {
+        }
+    }
+    return nullptr;
+}
+
 TEST_F(QueryProtocolTest, FavouriteIsQueriedAndItsAnswerFillsEveryCellAndTheDetailViews) {
     FakeGameServer fake("127.0.0.2");
     writeFile("favorites.lst", fake.address() + "\r\n");
@@ -157,14 +169,7 @@ TEST_F(QueryProtocolTest, LoopbackGoesToTheLocalAddressAndAPortThatIsNoNumberTo2
     start();
     FakeGameServer local("127.0.0.2");
     form().LocalAddress = 0x7F000002;
-    // Port 27733 on the first loopback address where it is free (other programs may hold some).
-    std::unique_ptr<FakeGameServer> defaultPort;
-    for (int host = 1; !defaultPort && host < 255; ++host) {
-        try {
-            defaultPort = std::make_unique<FakeGameServer>("127.77.0." + std::to_string(host), 27733);
-        } catch (const std::system_error&) {
-        }
-    }
+    std::unique_ptr<FakeGameServer> defaultPort = onPort27733("127.77.0.");
     ASSERT_TRUE(defaultPort);
     const struct {
         std::string line;
@@ -223,13 +228,7 @@ TEST_F(QueryProtocolTest, AnUnresolvableFavouriteIsOneLineACycleAndTheGoodOnesAr
 TEST_F(QueryProtocolTest, APortTextIsReadAsDecimalOnly) {
     start();
     FakeGameServer fake("127.0.0.2");
-    std::unique_ptr<FakeGameServer> defaultPort;
-    for (int host = 1; !defaultPort && host < 255; ++host) {
-        try {
-            defaultPort = std::make_unique<FakeGameServer>("127.78.0." + std::to_string(host), 27733);
-        } catch (const std::system_error&) {
-        }
-    }
+    std::unique_ptr<FakeGameServer> defaultPort = onPort27733("127.78.0.");
     ASSERT_TRUE(defaultPort);
     const int p = fake.port();
     char hex[16];

@@ -204,6 +204,8 @@ public:
 
     // --- Status log -------------------------------------------------------------------------------
     bool AddToIrcLogFormatted(std::int32_t ChannelID, const std::string& Text);
+    // Brings the channel's log file up to date; a failure is shown, never raised.
+    void writeLogFile(TChannel& channel);
     bool AddToIrcLog(const std::string& ChannelArgument);
     void UpdateIrcLog(TChannel* Channel);
     void UpdateNickList(TChannel* Channel);

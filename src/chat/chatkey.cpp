@@ -55,7 +55,7 @@ std::string readChatKey(const std::string& path, CipherKeyArray& key) {
 
 bool LoadInitialSessionKey(CipherKeyArray& key, std::string* problem) {
     key.fill(0);
-    const std::string reason = readChatKey(Application.exeFolder() + ChatKeyFileName, key);
+    const std::string reason = readChatKey(Application.readPath(ChatKeyFileName), key);
     if (reason.empty()) return true;
     key.fill(0);
     if (problem) *problem = reason;

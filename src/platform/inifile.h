@@ -16,6 +16,8 @@
 class TIniFile {
 public:
     explicit TIniFile(std::string path);
+    // Read from one file, written to another (the files folder's read and write places).
+    TIniFile(std::string readPath, std::string writePath);
 
     const std::string& fileName() const { return path_; }
 
@@ -52,6 +54,7 @@ private:
     void save(const std::vector<std::string>& lines) const;
 
     std::string path_;
+    std::string writePath_;
     // The file exists but could not be read.
     bool unreadable_ = false;
     std::vector<std::string> lines_;

@@ -21,7 +21,7 @@ bool onDisplay(const TTabControl& tabs, const TChannel& channel) {
 void TcMainForm::writeLogFile(TChannel& channel) {
     const std::string fileName = statuslog::logFileName(channel.Name);
     try {
-        statuslog::saveChannelLog(channel, Application.exeFolder());
+        statuslog::saveChannelLog(channel, Application.writeFolder());
         ChannelMaster->FailingLogFiles.erase(fileName);
     } catch (const std::exception& e) {
         // Shown once until a write succeeds, never through the log that is failing; the next line

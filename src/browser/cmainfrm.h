@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/buttons.h"
@@ -19,6 +20,8 @@
 #include "platform/panels.h"
 #include "platform/timer.h"
 #include "platform/wsocket.h"
+#include "query/masteranswer.h"
+#include "query/strangernotices.h"
 
 class TServerClass;
 class TChannel;
@@ -128,6 +131,14 @@ public:
     bool MasterBodyStarted = false;
     bool MasterAwaitChunkSize = true;
     std::string MasterChunkSizeLine;
+    // Reads the current answer (header, chunked or plain body) and holds its bounds.
+    query::MasterAnswerReader MasterAnswer;
+
+    // Servers whose address did not resolve in this cycle (address ":" port): reported once a cycle.
+    std::unordered_set<std::string> UnresolvedServers;
+    // The NOTICE lines for strangers' datagrams, held to a rate.
+    query::StrangerNotices StrangerNotices{
+        [this](const std::string& line) { AddToIrcLogFormatted(-1, line); }};
 
     // This machine's own address (host order); datagrams meant for 127.0.0.1 go here.
     std::uint32_t LocalAddress = 0;
@@ -193,6 +204,8 @@ public:
 
     // --- Status log -------------------------------------------------------------------------------
     bool AddToIrcLogFormatted(std::int32_t ChannelID, const std::string& Text);
+    // Brings the channel's log file up to date; a failure is shown, never raised.
+    void writeLogFile(TChannel& channel);
     bool AddToIrcLog(const std::string& ChannelArgument);
     void UpdateIrcLog(TChannel* Channel);
     void UpdateNickList(TChannel* Channel);
@@ -234,6 +247,9 @@ public:
     void MasterSocketSessionConnected(TWSocket& Sender, std::uint16_t Error);
     void MasterSocketDataAvailable(TWSocket& Sender, std::uint16_t Error);
     void MasterSocketSessionClosed(TWSocket& Sender, std::uint16_t Error);
+    void MasterSocketLineDropped(TWSocket& Sender, bool Starts);
+    // Past a bound of the answer: one line saying why, and the connection is closed.
+    void EndMasterAnswer(TWSocket& Sender);
 
     // --- Server list views ------------------------------------------------------------------------
     void PushServerInfoIntoListView(TServerClass* Server);

@@ -1,5 +1,6 @@
 // Start-up and shutdown of the main window, the list files, and the About and web-page entries.
 #include <exception>
+#include <string_view>
 
 #include "browser/cmainfrm.h"
 #include "chat/commands.h"
@@ -18,7 +19,11 @@ constexpr const char* ProgramNotice = "A server browser for ET:QW";
 // The mod project's web page.
 constexpr const char* CorvaneWebPage = "https://corvane.example.org/";
 
-std::string exePath(const char* fileName) { return Application.exeFolder() + fileName; }
+// The folder of the settings key: where the read order finds it, else where it would be written.
+std::string settingsKeyFolder() {
+    const std::string path = Application.readPath(SettingsKeyFileName);
+    return path.substr(0, path.size() - std::string_view(SettingsKeyFileName).size());
+}
 
 }  // namespace
 
@@ -33,8 +38,10 @@ bool TcMainForm::StartupStep(const std::function<void()>& step) {
 }
 
 void TcMainForm::FormCreate() {
+    // Where the files are read and written, once, before anything is read.
+    Application.chooseFilesFolder();
     // Without its key the stored password cannot be read; the rest of start-up still runs.
-    StartupStep([this] { SettingsKey = loadOrCreateSettingsKey(Application.exeFolder()); });
+    StartupStep([this] { SettingsKey = loadOrCreateSettingsKey(settingsKeyFolder()); });
     setCaption(ProgramTitle);
     Application.setTitle(ProgramTitle);
     LoadDefaultSettings();
@@ -87,7 +94,7 @@ void TcMainForm::FormDestroy() {
 }
 
 void TcMainForm::ReadFriendsList() {
-    const std::string path = exePath(FriendsFileName);
+    const std::string path = Application.readPath(FriendsFileName);
     if (!plat::fileExists(path)) return;
     try {
         std::vector<std::string> lines = plat::splitLines(plat::readWholeFile(path));
@@ -101,7 +108,7 @@ void TcMainForm::ReadFriendsList() {
 }
 
 void TcMainForm::ReadFavoritesList() {
-    const std::string path = exePath(FavoritesFileName);
+    const std::string path = Application.readPath(FavoritesFileName);
     if (!plat::fileExists(path)) return;
     std::vector<std::string> lines;
     try {
@@ -122,7 +129,7 @@ void TcMainForm::ReadFavoritesList() {
 }
 
 void TcMainForm::WriteListFile(const std::string& fileName, const TListBox& list) {
-    plat::replaceFile(exePath(fileName.c_str()), plat::joinLinesCrLf(list.items()));
+    plat::replaceFile(Application.writePath(fileName), plat::joinLinesCrLf(list.items()));
 }
 
 void TcMainForm::About1Click(TComponent*) {

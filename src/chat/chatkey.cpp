@@ -5,7 +5,7 @@
 
 bool LoadInitialSessionKey(CipherKeyArray& key, std::string* problem) {
     key.fill(0);
-    const std::string path = Application.exeFolder() + ChatKeyFileName;
+    const std::string path = Application.readPath(ChatKeyFileName);
     std::string reason;
     switch (readKeyFile(path, "chat key file", key, reason)) {
         case KeyFileRead::Read:

@@ -1,10 +1,14 @@
 #include "platform/application.h"
 
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -39,6 +43,71 @@ const std::string& TApplication::exeFolder() {
 void TApplication::setExeFolder(const std::string& folder) {
     m_exeFolder = folder;
     if (!m_exeFolder.empty() && m_exeFolder.back() != '/') m_exeFolder += '/';
+    m_readFolders.clear();
+}
+
+namespace {
+
+// Whether a file can be made in the folder: the only test that also holds for root on a read-only
+// file system.
+bool canCreateIn(const std::string& folder) {
+    std::string probe = folder + ".veskarn-probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// $XDG_CONFIG_HOME/veskarn/, or ~/.config/veskarn/; empty when no home is known.
+std::string fallbackFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config != nullptr && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') {
+            const passwd* user = ::getpwuid(::getuid());
+            home = user != nullptr ? user->pw_dir : nullptr;
+        }
+        if (home == nullptr || home[0] != '/') return {};
+        base = std::string(home) + "/.config";
+    }
+    ::mkdir(base.c_str(), 0700);  // the parent as the XDG rules make it; may exist already
+    const std::string folder = base + "/veskarn/";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return folder;
+}
+
+}  // namespace
+
+void TApplication::chooseFilesFolder() {
+    const std::string& exe = exeFolder();
+    m_readFolders = {exe};
+    const bool writable = m_folderWritable ? m_folderWritable(exe) : canCreateIn(exe);
+    if (writable) return;
+    const std::string fallback = fallbackFolder();
+    if (fallback.empty() || fallback == exe) {
+        std::fprintf(stderr, "cannot write in %s, and no other folder for the files\n", exe.c_str());
+        return;
+    }
+    m_readFolders.insert(m_readFolders.begin(), fallback);
+}
+
+const std::string& TApplication::writeFolder() {
+    if (m_readFolders.empty()) chooseFilesFolder();
+    return m_readFolders.front();
+}
+
+std::string TApplication::readPath(const std::string& fileName) {
+    writeFolder();
+    for (const std::string& folder : m_readFolders) {
+        const std::string path = folder + fileName;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0) return path;
+    }
+    return writePath(fileName);
 }
 
 int TApplication::messageBox(const std::string& text, const std::string& caption, unsigned flags) {

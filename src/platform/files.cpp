@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 
 #include "platform/exceptions.h"
 
@@ -59,17 +62,35 @@ std::string readWholeFile(const std::string& path) {
     return text;
 }
 
+namespace {
+
+int createUniqueTemp(const std::string& path, mode_t mode, std::string& temp) {
+    static std::mt19937_64 generator{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[TempSuffixLength + 1];
+        std::snprintf(suffix, sizeof suffix, "%012llx",
+                      static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
+        temp = path + "." + suffix;
+        // O_EXCL: a name another writer (or anyone) already holds is never written through.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
 void replaceFile(const std::string& path, std::string_view data, unsigned newMode,
                  const std::string& failureMessage) {
     const std::string failure = failureMessage.empty() ? "Unable to write to " + path : failureMessage;
-    const std::string temp = path + ".tmp";
     mode_t mode = static_cast<mode_t>(newMode);
     struct stat old;
     const bool existed = ::stat(path.c_str(), &old) == 0;
     if (existed) mode = old.st_mode & 07777;
 
-    ::unlink(temp.c_str());  // a leftover of a crash, or anything planted there, is not written through
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    // A temporary file of this write's own, so two writers of one file never share one.
+    std::string temp;
+    const int fd = createUniqueTemp(path, mode, temp);
     if (fd < 0) throw EInOutError(failure);
     bool ok = (!existed || ::fchmod(fd, mode) == 0) && writeAll(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reading and atomic replacement, and the line splitting of the program's text files.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,12 @@ bool fileExists(const std::string& path);
 // Reads the whole file. Throws EInOutError when it exists but cannot be read.
 std::string readWholeFile(const std::string& path);
 
-// Replaces the file with data atomically: a temporary file in the same folder, written and synced,
-// then renamed over the old one, so a crash leaves either the old file or the new one, never half of
+// The temporary file of a replacement is the file's name, "." and this many characters.
+constexpr std::size_t TempSuffixLength = 12;
+
+// Replaces the file with data atomically: a temporary file of this write's own in the same folder
+// (made with O_EXCL), written and synced, then renamed over the old one; two writers of one file
+// each land whole or fail cleanly, so a crash leaves either the old file or the new one, never half of
 // one. Keeps the old file's permission bits; a new file gets `newMode` less the umask. Throws
 // EInOutError(failureMessage, or "Unable to write to " + path when empty) and leaves the old file.
 void replaceFile(const std::string& path, std::string_view data, unsigned newMode = 0666,

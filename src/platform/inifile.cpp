@@ -52,7 +52,10 @@ std::string oneLine(std::string_view s) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
+TIniFile::TIniFile(std::string path) : TIniFile(path, path) {}
+
+TIniFile::TIniFile(std::string readPath, std::string writePath)
+    : path_(std::move(readPath)), writePath_(std::move(writePath)) {
     // A missing file reads as empty. One that exists but cannot be read also reads as empty, and is
     // never written over: the settings in it would be lost.
     if (!plat::fileExists(path_)) return;
@@ -171,6 +174,6 @@ void TIniFile::deleteKey(std::string_view section, std::string_view key) {
 }
 
 void TIniFile::save(const std::vector<std::string>& lines) const {
-    if (unreadable_) throw EInOutError("Unable to write to " + path_);
-    plat::replaceFile(path_, plat::joinLinesCrLf(lines));
+    if (unreadable_) throw EInOutError("Unable to write to " + writePath_);
+    plat::replaceFile(writePath_, plat::joinLinesCrLf(lines));
 }

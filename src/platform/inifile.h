@@ -1,8 +1,8 @@
 #pragma once
 // A profile (INI) text file. The file is read once when the object is made (a missing or unreadable
 // file reads as empty, and reading never creates it); every write rewrites the whole file through a
-// temporary file beside it ("<path>.tmp"), synced and renamed over the old one, so the file on disk is
-// always either the old or the new text.
+// temporary file of its own beside it (replaceFile), synced and renamed over the old one, so the file
+// on disk is always either the old or the new text.
 //
 // Conventions: a section line is "[name]" (blanks before "[" allowed), a key line "key=value" with
 // the key before the first "="; section and key names are matched ignoring ASCII case, the first
@@ -16,6 +16,8 @@
 class TIniFile {
 public:
     explicit TIniFile(std::string path);
+    // Read from one file, written to another (the files folder's read and write places).
+    TIniFile(std::string readPath, std::string writePath);
 
     const std::string& fileName() const { return path_; }
 
@@ -52,6 +54,7 @@ private:
     void save(const std::vector<std::string>& lines) const;
 
     std::string path_;
+    std::string writePath_;
     // The file exists but could not be read.
     bool unreadable_ = false;
     std::vector<std::string> lines_;

@@ -165,7 +165,6 @@ void TWSocket::adopt(int fd, bool udp, State state) {
 
 void TWSocket::resetTransfer() {
     input_.clear();
-    inputPos_ = 0;
     output_.clear();
     pending_.clear();
     peerClosed_ = false;
@@ -347,7 +346,7 @@ void TWSocket::onTcpReadable() {
     const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
     if (n > 0) {
         readCount_ += static_cast<std::uint64_t>(n);
-        input_.append(chunk, static_cast<std::size_t>(n));
+        input_.append(std::string_view(chunk, static_cast<std::size_t>(n)));
     } else if (n == 0) {
         peerClosed_ = true;
     } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
@@ -362,9 +361,26 @@ void TWSocket::onTcpReadable() {
 }
 
 bool TWSocket::deliverPieces() {
+    using Take = plat::LineFramer::Take;
     const std::uint64_t generation = generation_;
     std::string piece;
-    while (!closeRequested_ && !released_ && takePiece(piece)) {
+    while (!closeRequested_ && !released_) {
+        const Take take = takePiece(piece);
+        if (take == Take::None) break;
+        if (take != Take::Line) {
+            const bool starts = take == Take::Dropped;
+            if (!OnLineDropped) {
+                if (starts) std::fprintf(stderr, "line longer than %zu bytes dropped\n", MaxLineLength);
+                continue;
+            }
+            reading_ = true;
+            applyWatch();
+            if (!dispatch([starts](TWSocket& s, std::uint16_t) { s.OnLineDropped(s, starts); }, 0))
+                return false;
+            if (generation != generation_) return false;
+            reading_ = false;
+            continue;
+        }
         pending_ = std::move(piece);
         reading_ = true;
         applyWatch();
@@ -377,36 +393,10 @@ bool TWSocket::deliverPieces() {
     return true;
 }
 
-bool TWSocket::takePiece(std::string& piece) {
-    const std::size_t available = input_.size() - inputPos_;
-    if (available == 0) return false;
-    std::size_t take = 0;
-    if (!lineMode_ || lineEnd_.empty()) {
-        take = std::min(available, MaxLineLength);
-    } else {
-        // Only a line end that ends within the first MaxLineLength bytes counts.
-        const std::string_view window = std::string_view(input_).substr(inputPos_, MaxLineLength);
-        const std::size_t end = window.find(lineEnd_);
-        if (end != std::string_view::npos) {
-            take = end + lineEnd_.size();
-        } else if (available >= MaxLineLength) {
-            take = MaxLineLength;
-        } else if (peerClosed_) {
-            take = available;
-        } else {
-            return false;
-        }
-    }
-    piece.assign(input_, inputPos_, take);
-    inputPos_ += take;
-    if (inputPos_ == input_.size()) {
-        input_.clear();
-        inputPos_ = 0;
-    } else if (inputPos_ >= MaxLineLength) {
-        input_.erase(0, inputPos_);
-        inputPos_ = 0;
-    }
-    return true;
+plat::LineFramer::Take TWSocket::takePiece(std::string& piece) {
+    // A reset cuts the last line: only a clean close delivers it without its line end.
+    const bool cleanEnd = peerClosed_ && peerError_ == 0;
+    return input_.next(lineMode_ ? std::string_view(lineEnd_) : std::string_view(), cleanEnd, piece);
 }
 
 bool TWSocket::dispatch(const SocketEvent& event, std::uint16_t error) {

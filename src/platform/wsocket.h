@@ -3,6 +3,9 @@
 // run on the event loop's thread, from the loop (never from inside the call that caused them,
 // except close(), which runs OnSessionClosed inside the call).
 //
+// A TCP connection that ends with a reset drops a last line that has no line end; after a clean close
+// that line is delivered.
+//
 // Lifetime: the owner lets go of a socket with TWSocket::release(std::move(ptr)); it is destroyed
 // only once no event of its own is running any more, so a handler may release its own socket.
 // Destroying a socket closes it without events.
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "platform/eventloop.h"
+#include "platform/lineframer.h"
 
 class TWSocket {
 public:
@@ -25,7 +29,9 @@ public:
     enum class State { Closed, Bound, Connecting, Connected };
     using SocketEvent = std::function<void(TWSocket& sender, std::uint16_t error)>;
 
-    // A line longer than this is delivered cut at this length.
+    // The line cap: in line mode a line (line end included) longer than this is dropped whole, the
+    // rest of it up to its line end too, and OnLineDropped is told; out of line mode the bytes come
+    // in pieces of at most this length.
     static constexpr std::size_t MaxLineLength = 64 * 1024;
 
     TWSocket();  // on EventLoop::current()
@@ -114,6 +120,9 @@ public:
     SocketEvent OnSessionClosed;
     SocketEvent OnDataAvailable;
     std::function<void(TWSocket& sender, const std::exception& error)> OnBgException;
+    // An over-long line: called with `starts` true when it begins to be dropped, then with false
+    // whenever more of its bytes have been passed over. Unset, the start is told on stderr.
+    std::function<void(TWSocket& sender, bool starts)> OnLineDropped;
 
 private:
     void openUdp();
@@ -130,7 +139,7 @@ private:
     void onTcpReadable();
     void flushOutput();
     bool deliverPieces();
-    bool takePiece(std::string& piece);
+    plat::LineFramer::Take takePiece(std::string& piece);
     bool dispatch(const SocketEvent& event, std::uint16_t error);
     void handlerFailed(std::exception_ptr failure);
     void postWhenIdle(std::function<void()> work);
@@ -156,10 +165,9 @@ private:
     std::uint64_t readCount_ = 0;
     int lastError_ = 0;
 
-    std::string input_;  // received, not yet handed over; starts at inputPos_
-    std::size_t inputPos_ = 0;
-    std::string output_;   // queued for sending
-    std::string pending_;  // the piece of the running data event
+    plat::LineFramer input_{MaxLineLength};  // received, not yet handed over
+    std::string output_;                     // queued for sending
+    std::string pending_;                    // the piece of the running data event
     bool peerClosed_ = false;
     int peerError_ = 0;
     bool connectErrorPosted_ = false;

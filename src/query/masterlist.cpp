@@ -1,8 +1,9 @@
 // The master-list client: one HTTP request per master list over a line-mode TCP connection, the
 // answer read line by line until the service closes the connection, and the counting of missed lists.
+#include <cerrno>
 #include <exception>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "browser/cmainfrm.h"
 #include "platform/application.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* CrLf = "\r\n";
-constexpr const char* Lf = "\n";
 constexpr int LingerSeconds = 60;
 // A request that finds the last connection still open comes back this soon, after the close.
 constexpr std::uint32_t RetryAfterCloseMs = 5;
@@ -32,15 +32,6 @@ std::string masterRequest(const std::string& host) {
            "Host: " + host + CrLf + "Connection: Keep-Alive" + CrLf + CrLf;
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// A chunk-size line: hexadecimal digits, then nothing or ";" and chunk extensions.
-bool isChunkSizeLine(std::string_view line) {
-    std::size_t digits = 0;
-    while (digits < line.size() && isHexDigit(line[digits])) ++digits;
-    return digits > 0 && (digits == line.size() || line[digits] == ';');
-}
-
 std::string className(const std::exception& e) {
     if (const auto* known = dynamic_cast<const Exception*>(&e)) return known->className();
     return "Exception";
@@ -52,6 +43,8 @@ void TcMainForm::RequestServerList() {
     MasterBodyStarted = false;
     MasterAwaitChunkSize = true;
     MasterChunkSizeLine.clear();
+    MasterAnswer.reset();
+    UnresolvedServers.clear();
 
     RefreshServerListTimer.setEnabled(false);
     QueryServerTimer.setEnabled(false);
@@ -80,6 +73,7 @@ void TcMainForm::RequestServerList() {
     socket.OnSessionConnected = [this](TWSocket& s, std::uint16_t e) { MasterSocketSessionConnected(s, e); };
     socket.OnSessionClosed = [this](TWSocket& s, std::uint16_t e) { MasterSocketSessionClosed(s, e); };
     socket.OnDataAvailable = [this](TWSocket& s, std::uint16_t e) { MasterSocketDataAvailable(s, e); };
+    socket.OnLineDropped = [this](TWSocket& s, bool starts) { MasterSocketLineDropped(s, starts); };
 
     try {
         plat::resolveIPv4(MasterServerAddress);
@@ -105,6 +99,12 @@ void TcMainForm::RequestServerList() {
     }
 
     AddToIrcLogFormatted(SystemChannel, "Connecting to " + socket.addr() + ":" + socket.port());
+    // From the first request on, a connection that stays open is cut by the timer's next tick (the
+    // tick after makes the next request). Manual mode keeps the timer for the Update button.
+    if (!ManualUpdate && !RequestServerListTimer.enabled()) {
+        RequestServerListTimer.setInterval(static_cast<std::uint32_t>(RequestInterval));
+        RequestServerListTimer.setEnabled(true);
+    }
     Screen.setCursor(TCursor::HourGlass);
     ServerManager->RefreshQueue.clear();
 
@@ -134,41 +134,51 @@ void TcMainForm::MasterSocketSessionConnected(TWSocket& Sender, std::uint16_t Er
 }
 
 void TcMainForm::MasterSocketDataAvailable(TWSocket& Sender, std::uint16_t) {
-    MasterLine = Sender.receiveLine();
+    const std::string line = Sender.receiveLine();
     StatusBar1.setPanelText(ReceivedPanel, plat::intToStr(static_cast<long long>(Sender.readCount())));
-    MasterLine = plat::trim(MasterLine);
+    MasterLine = plat::trim(line);
 
-    if (MasterAwaitChunkSize) {
-        if (MasterBodyStarted && !MasterLine.empty() && MasterChunkSizeLine.empty()) {
-            MasterAwaitChunkSize = false;
-            if (isChunkSizeLine(MasterLine)) {
-                MasterChunkSizeLine = MasterLine;
-                return;
-            }
-            // Not chunked: this line is already the first server line.
-        } else if (MasterLine.empty() && MasterChunkSizeLine.empty()) {
-            MasterBodyStarted = true;
-            // Body lines end at LF. Switching here rather than after the chunk size also cuts the
-            // first line of a plain body at its LF; a chunk-size line's CR goes with the trim.
-            Sender.setLineEnd(Lf);
-        }
-    }
-
-    if (MasterLine == "0") {
-        Sender.setLineEnd(CrLf);
-        return;
-    }
-    // A line without a colon names no server: the size line of a later chunk, a plain body's text.
-    if (MasterBodyStarted && MasterLine.find(':') != std::string::npos) CheckAndAddServer(MasterLine);
+    std::vector<std::string> servers;
+    const auto verdict = MasterAnswer.feed(line, Sender.readCount(), servers);
+    MasterBodyStarted = MasterAnswer.bodyStarted();
+    MasterAwaitChunkSize = MasterAnswer.awaitingFirstBodyLine();
+    if (MasterAnswer.chunked() && MasterChunkSizeLine.empty()) MasterChunkSizeLine = MasterLine;
+    Sender.setLineEnd(MasterAnswer.lineEnd());
+    for (const std::string& server : servers) CheckAndAddServer(server);
+    if (verdict == query::MasterAnswerReader::Verdict::Stop) EndMasterAnswer(Sender);
 }
 
-void TcMainForm::MasterSocketSessionClosed(TWSocket& Sender, std::uint16_t) {
+void TcMainForm::MasterSocketLineDropped(TWSocket& Sender, bool Starts) {
+    if (Starts) {
+        AddToIrcLogFormatted(SystemChannel,
+                             "Master list line longer than " +
+                                 plat::intToStr(static_cast<long long>(TWSocket::MaxLineLength)) +
+                                 " bytes dropped");
+    }
+    if (MasterAnswer.received(Sender.readCount()) == query::MasterAnswerReader::Verdict::Stop) {
+        EndMasterAnswer(Sender);
+    }
+}
+
+void TcMainForm::EndMasterAnswer(TWSocket& Sender) {
+    // What was registered stays; the closed handler runs as for any close.
+    AddToIrcLogFormatted(SystemChannel, MasterAnswer.stopReason());
+    Sender.close();
+}
+
+void TcMainForm::MasterSocketSessionClosed(TWSocket& Sender, std::uint16_t Error) {
     AddToIrcLogFormatted(EveryChannel, "Session closed");
     // Destroyed only after this event has returned.
     if (MasterSocket.get() == &Sender) TWSocket::release(std::move(MasterSocket));
     RequestServerListTimer.setInterval(static_cast<std::uint32_t>(RequestInterval));
     RequestServerListTimer.setEnabled(true);
     Screen.setCursor(TCursor::Default);
+    // The attempt failed (refused, reset, unreachable), not a handler's abort: while the master is
+    // down, keep querying what is on screen, as when its host does not resolve.
+    if (Error != 0 && Error != ECONNABORTED) {
+        RefreshServerList();
+        RefreshServerListTimer.setEnabled(true);
+    }
 }
 
 void TcMainForm::RequestServerListTimerTimer() {

@@ -80,6 +80,7 @@ void TcMainForm::DeleteServerFromBrowser(TServerClass* Server) {
 
 void TcMainForm::RefreshServerList() {
     RefreshServerListTimer.setEnabled(false);
+    UnresolvedServers.clear();  // a new cycle reports each unresolvable address once again
     SetFilteredListViewBeforeNewInfo();
     ServerManager->AddListViewToRefreshList(FilterActive ? Filtered_ServerListView : ServerListView);
     QueryServerTimer.setEnabled(true);

@@ -199,7 +199,7 @@ void TcSettingsForm::FormCreate() {
 }
 
 void TcSettingsForm::BitBtn1Click(TComponent*) {
-    TIniFile ini(SettingsFilePath());
+    TIniFile ini(SettingsFilePath(), SettingsWritePath());
     ini.writeString(SettingKeys::Servers, SettingKeys::MasterServerAddress, MasterServerAdressEdit.text());
     ini.writeString(SettingKeys::Servers, SettingKeys::MasterServerPort, MasterServerPortEdit.text());
     ini.writeString(SettingKeys::Profile, SettingKeys::AccountName, AccountEdit.text());

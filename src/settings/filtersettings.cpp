@@ -58,7 +58,7 @@ TCheckBoxState IntToCheckBoxState(std::int32_t Value) {
 }
 
 void TcMainForm::SaveFilterSettings() {
-    TIniFile ini(SettingsFilePath());
+    TIniFile ini(SettingsFilePath(), SettingsWritePath());
     for (const FilterKey& key : FilterKeys) {
         if (key.box)
             ini.writeInteger(Section, key.name, CheckBoxStateToInt((this->*key.box).state()));

@@ -8,7 +8,8 @@
 
 namespace K = SettingKeys;
 
-std::string SettingsFilePath() { return Application.exeFolder() + SettingsFileName; }
+std::string SettingsFilePath() { return Application.readPath(SettingsFileName); }
+std::string SettingsWritePath() { return Application.writePath(SettingsFileName); }
 
 void TcMainForm::LoadSettings() {
     const TIniFile ini(SettingsFilePath());

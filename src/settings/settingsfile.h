@@ -29,5 +29,6 @@ inline constexpr int DefaultRequestMinutes = 5;
 inline constexpr int DefaultRefreshSeconds = 30;
 inline constexpr int DefaultQuerySpacingMs = 10;
 
-// The settings file beside the executable.
+// The settings file as it is read (the files folder's read order) and where it is written.
 std::string SettingsFilePath();
+std::string SettingsWritePath();

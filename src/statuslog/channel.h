@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TChannel;
@@ -26,6 +27,8 @@ public:
     // The channel that last wrote each log file (by file name): a file shared by two channels of
     // one name must be rewritten whole when the other one writes next.
     std::unordered_map<std::string, const TChannel*> LogFileWriter;
+    // Log files whose last write failed, by file name: their failure has been shown once.
+    std::unordered_set<std::string> FailingLogFiles;
 };
 
 class TChannel {

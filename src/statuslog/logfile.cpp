@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/exceptions.h"
@@ -12,6 +15,11 @@
 
 namespace statuslog {
 namespace {
+
+constexpr const char* LogSuffix = ".log";
+constexpr std::size_t HashLength = 16;
+// The log file's name and its temporary name (the name, "." and the temporary suffix) fit NAME_MAX.
+constexpr std::size_t MaxSafeName = NAME_MAX - 1 - plat::TempSuffixLength - 4;
 
 bool appendToFile(const std::string& path, const std::string& data) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
@@ -44,11 +52,19 @@ std::string fileSafeName(const std::string& name) {
             c == '>' || c == '|')
             c = '_';
     }
-    return safe;
+    if (safe.size() <= MaxSafeName) return safe;
+    // FNV-1a over the whole name as given.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char tail[HashLength + 2];
+    std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+    return safe.substr(0, MaxSafeName - HashLength - 1) + tail;
 }
 
+std::string logFileName(const std::string& channelName) { return fileSafeName(channelName) + LogSuffix; }
+
 void saveChannelLog(TChannel& channel, const std::string& folder) {
-    const std::string fileName = fileSafeName(channel.Name) + ".log";
+    const std::string fileName = logFileName(channel.Name);
     const std::string path = folder + fileName;
     const TChannel*& writer = channel.Master->LogFileWriter[fileName];
     const bool holdsTheRest = writer == &channel && channel.FileLines + 1 == channel.Log.size();

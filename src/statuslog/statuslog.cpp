@@ -1,4 +1,7 @@
 // The status log: writing lines to channels, the log display and the tab change.
+#include <cstdio>
+#include <exception>
+
 #include "browser/cmainfrm.h"
 #include "platform/application.h"
 #include "platform/text.h"
@@ -15,6 +18,20 @@ bool onDisplay(const TTabControl& tabs, const TChannel& channel) {
 
 }  // namespace
 
+void TcMainForm::writeLogFile(TChannel& channel) {
+    const std::string fileName = statuslog::logFileName(channel.Name);
+    try {
+        statuslog::saveChannelLog(channel, Application.writeFolder());
+        ChannelMaster->FailingLogFiles.erase(fileName);
+    } catch (const std::exception& e) {
+        // Shown once until a write succeeds, never through the log that is failing; the next line
+        // tries the file again.
+        if (!ChannelMaster->FailingLogFiles.insert(fileName).second) return;
+        DisplayMemo.append(e.what());
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
 bool TcMainForm::AddToIrcLogFormatted(std::int32_t ChannelID, const std::string& Text) {
     if (!ChannelMaster) return false;
     // A CR or LF from outside (a deciphered chat line) would split the line on the display and in
@@ -24,7 +41,7 @@ bool TcMainForm::AddToIrcLogFormatted(std::int32_t ChannelID, const std::string&
         const std::string line = statuslog::formatLogLine(text);
         channel.Log.push_back(line);
         if (onDisplay(ChatChannelTabControl, channel)) DisplayMemo.append(line);
-        statuslog::saveChannelLog(channel, Application.exeFolder());
+        writeLogFile(channel);
     };
     if (ChannelID >= 0) {
         TChannel* channel = ChannelMaster->findById(ChannelID);
@@ -32,7 +49,7 @@ bool TcMainForm::AddToIrcLogFormatted(std::int32_t ChannelID, const std::string&
         write(*channel);
         return true;
     }
-    // A copy: a file error ends the walk, and nothing here adds or removes channels.
+    // A copy: nothing here adds or removes channels.
     const std::vector<TChannel*> channels = ChannelMaster->Channels;
     for (TChannel* channel : channels) write(*channel);
     return true;

@@ -122,7 +122,8 @@ TEST_F(IniFileTest, WritesInPlaceAtSectionEndAndAtFileEnd) {
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+        << "a temporary file was left behind";
 
     // The written values read back through a new object, as the next operation would see them.
     const TIniFile again(path);
@@ -178,18 +179,14 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheOldFile) {
         EXPECT_STREQ(e.className(), "EInOutError");
     }
 
-    // The temporary file's place is taken: the old file and the object stay as they were.
+    // A name beside the file that some other writer holds does not stand in the way: each write
+    // makes a temporary file of its own.
     const std::string path = writeSample();
     fs::create_directory(path + ".tmp");
     TIniFile ini(path);
-    EXPECT_THROW(ini.writeString("Game", "ExePath", "/changed"), EInOutError);
-    EXPECT_THROW(ini.writeString("Game", "Fresh", "1"), EInOutError);
-    EXPECT_EQ(ScratchFolder::read(path), kSample);
-    EXPECT_EQ(ini.readString("Game", "ExePath", ""), "/opt/game/etqw");
-    EXPECT_EQ(ini.readString("Game", "Fresh", "none"), "none");
-    fs::remove(path + ".tmp");
-    ini.writeString("Game", "Fresh", "1");  // the earlier refused change is not carried along
-    EXPECT_EQ(TIniFile(path).readString("Game", "ExePath", ""), "/opt/game/etqw");
+    ini.writeString("Game", "Fresh", "1");
+    EXPECT_EQ(TIniFile(path).readString("Game", "Fresh", ""), "1");
+    EXPECT_TRUE(fs::is_directory(path + ".tmp"));
 
     // A file that exists but cannot be read is never written over: its settings would be lost.
     const std::string folderPath = folder.file("adir");
@@ -197,7 +194,6 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndKeepsTheOldFile) {
     TIniFile onFolder(folderPath);
     EXPECT_TRUE(onFolder.unreadable());
     EXPECT_THROW(onFolder.writeString("S", "K", "v"), EInOutError);
-    EXPECT_FALSE(fs::exists(folderPath + ".tmp"));
     EXPECT_TRUE(fs::is_directory(folderPath));
 }
 

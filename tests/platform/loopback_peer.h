@@ -72,6 +72,12 @@ public:
         ::close(peer_);
         peer_ = -1;
     }
+    // Ends the connection with a reset rather than a clean close.
+    void resetPeer() {
+        const linger option{1, 0};
+        ::setsockopt(peer_, SOL_SOCKET, SO_LINGER, &option, sizeof option);
+        closePeer();
+    }
 
 private:
     int fd_ = -1;

@@ -92,16 +92,29 @@ TEST_F(TcpLineSocket, LineEndSetByAHandlerCutsTheNextLine) {
     EXPECT_TRUE(loop.pumpUntil([&] { return lifetime.expired(); }));
 }
 
-TEST_F(TcpLineSocket, LongLinesAreCutAt64KiB) {
+TEST_F(TcpLineSocket, ALineOverTheCapIsDroppedWholeAndReportedOnce) {
+    int starts = 0;
+    socket->OnLineDropped = [&](TWSocket&, bool first) { starts += first ? 1 : 0; };
     connectPeer();
+    // A padded command whose tail would run as a line of its own if the line were cut.
     const std::string whole = std::string(TWSocket::MaxLineLength - 2, 'b') + "\r\n";
-    listener.write(whole + std::string(70000, 'a') + "\r\nnext\r\n");
+    listener.write(whole + "/Msg " + std::string(70000, 'a') + "/Quit\r\nnext\r\n" +
+                   std::string(100 * 1024, 'c') + "\r\n" + std::string(TWSocket::MaxLineLength - 1, 'd') +
+                   "\r\nlast");
     listener.closePeer();
     ASSERT_TRUE(waitClosed());
-    const std::vector<std::string> expected{whole, std::string(TWSocket::MaxLineLength, 'a'),
-                                            std::string(70000 - TWSocket::MaxLineLength, 'a') + "\r\n",
-                                            "next\r\n"};
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(lines, (std::vector<std::string>{whole, "next\r\n", "last"}));
+    EXPECT_EQ(starts, 3);
+}
+
+TEST_F(TcpLineSocket, AResetDropsALastLineWithoutItsEnd) {
+    connectPeer();
+    listener.write("one\r\nhalf a li");
+    ASSERT_TRUE(loop.pumpUntil([&] { return lines.size() == 1; }));
+    listener.resetPeer();
+    ASSERT_TRUE(waitClosed());
+    EXPECT_NE(closeCode, 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one\r\n"}));
 }
 
 TEST_F(TcpLineSocket, ConnectToAClosedPortReportsTheErrorThenCloses) {

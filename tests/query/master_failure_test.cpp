@@ -78,7 +78,7 @@ TEST_F(MasterFailureTest, AConnectionThatCannotStartIsASocketErrorAndLeavesQuery
     EXPECT_TRUE(waitForCloses(1));
 }
 
-TEST_F(MasterFailureTest, ARefusedAttemptIsLoggedClosedAndCountedAndRearmsTheTimer) {
+TEST_F(MasterFailureTest, ARefusedAttemptIsLoggedClosedAndCountedAndTheFavouritesStillQueried) {
     TcMainForm& f = createForm();  // the fixture's port where nothing listens
     ASSERT_TRUE(waitForCloses(1));
 
@@ -91,13 +91,22 @@ TEST_F(MasterFailureTest, ARefusedAttemptIsLoggedClosedAndCountedAndRearmsTheTim
                                                "Session closed"};
     EXPECT_EQ(tail, expected);
     EXPECT_EQ(server("127.0.0.2", "27733")->MissedLists, 1);
-    EXPECT_TRUE(ServerManager->RefreshQueue.empty());
-    EXPECT_FALSE(f.QueryServerTimer.enabled());
+    // While the master is down the rows on screen are queried: a refresh cycle, then its timer.
+    EXPECT_EQ(queuedAddresses(), (std::vector<std::string>{"127.0.0.2:27733"}));
+    EXPECT_TRUE(f.QueryServerTimer.enabled());
+    EXPECT_TRUE(f.RefreshServerListTimer.enabled());
     EXPECT_EQ(f.MasterSocket, nullptr);
     EXPECT_EQ(Screen.cursor(), TCursor::Default);
     EXPECT_TRUE(f.RequestServerListTimer.enabled());
     EXPECT_EQ(f.RequestServerListTimer.interval(), RequestIntervalMs);
     EXPECT_NE(f.StatusBar1.panelText(4), "Browser: ON");
+
+    // Counting is unchanged: the third failed request in a row removes the favourite.
+    for (int closes = 2; closes <= 3; ++closes) {
+        f.RequestServerList();
+        ASSERT_TRUE(waitForCloses(closes));
+    }
+    EXPECT_EQ(server("127.0.0.2", "27733"), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // join that stops and restarts the browser inside the socket's own event.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -17,6 +18,18 @@ namespace {
 class QueryProtocolTest : public QueryFixture {};
 
 std::vector<std::string> cells(const TListItem* row) { return row->subItems(); }
+
+// A fake on port 27733 at the first address of the prefix where it is free (other programs may
+// hold some).
+std::unique_ptr<FakeGameServer> onPort27733(const std::string& prefix) {
+    for (int host = 1; host < 255; ++host) {
+        try {
+            return std::make_unique<FakeGameServer>(prefix + std::to_string(host), 27733);
+        } catch (const std::system_error&) {
+        }
+    }
+    return nullptr;
+}
 
 TEST_F(QueryProtocolTest, FavouriteIsQueriedAndItsAnswerFillsEveryCellAndTheDetailViews) {
     FakeGameServer fake("127.0.0.2");
@@ -156,14 +169,7 @@ TEST_F(QueryProtocolTest, LoopbackGoesToTheLocalAddressAndAPortThatIsNoNumberTo2
     start();
     FakeGameServer local("127.0.0.2");
     form().LocalAddress = 0x7F000002;
-    // Port 27733 on the first loopback address where it is free (other programs may hold some).
-    std::unique_ptr<FakeGameServer> defaultPort;
-    for (int host = 1; !defaultPort && host < 255; ++host) {
-        try {
-            defaultPort = std::make_unique<FakeGameServer>("127.77.0." + std::to_string(host), 27733);
-        } catch (const std::system_error&) {
-        }
-    }
+    std::unique_ptr<FakeGameServer> defaultPort = onPort27733("127.77.0.");
     ASSERT_TRUE(defaultPort);
     const struct {
         std::string line;
@@ -184,15 +190,72 @@ TEST_F(QueryProtocolTest, LoopbackGoesToTheLocalAddressAndAPortThatIsNoNumberTo2
     }
 }
 
-TEST_F(QueryProtocolTest, UnresolvableAddressIsReportedAndTheAttemptStillCounts) {
+TEST_F(QueryProtocolTest, AnUnresolvableFavouriteIsOneLineACycleAndTheGoodOnesAreStillQueried) {
+    FakeGameServer first("127.0.0.2");
+    FakeGameServer second("127.0.0.3");
+    // No colon: an empty address, which fails without asking any name server.
+    writeFile("favorites.lst", first.address() + "\r\nx27733\r\n" + second.address() + "\r\n");
     start();
-    TServerClass* s = registerLine("x27733");  // no colon: an empty address
-    tick();
-    ASSERT_EQ(view.messageBoxes.size(), 1u);
-    EXPECT_NE(view.messageBoxes[0].text.find("Cannot resolve host"), std::string::npos);
-    EXPECT_EQ(s->UnansweredQueries, 1);
-    EXPECT_EQ(status(s), "*");
-    EXPECT_EQ(panel(SentPanel), "0");
+    TServerClass* bad = ServerManager->find("", "27733");
+    ASSERT_NE(bad, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        tick();
+        return first.queries() >= 1 && second.queries() >= 1 && bad->UnansweredQueries >= 1;
+    }));
+    EXPECT_TRUE(view.messageBoxes.empty());
+    EXPECT_EQ(logCount("Warning: Failed to send, UDP most likely inactivated!"), 0);
+    const auto resolverLines = [&] {
+        int n = 0;
+        for (const std::string& line : systemLog())
+            n += line.find("Cannot resolve host ''") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(resolverLines(), 1);
+    EXPECT_EQ(bad->UnansweredQueries, 1);
+
+    // A second attempt in the same cycle still counts but logs nothing; the next cycle logs again.
+    advanceToQueryAge(bad, 4000);
+    form().RequestPlayerListClick(bad);
+    EXPECT_EQ(bad->UnansweredQueries, 2);
+    EXPECT_EQ(resolverLines(), 1);
+    form().RefreshServerList();
+    advanceToQueryAge(bad, 4000);
+    form().RequestPlayerListClick(bad);
+    EXPECT_EQ(resolverLines(), 2);
+    EXPECT_TRUE(view.messageBoxes.empty());
+}
+
+TEST_F(QueryProtocolTest, APortTextIsReadAsDecimalOnly) {
+    start();
+    FakeGameServer fake("127.0.0.2");
+    std::unique_ptr<FakeGameServer> defaultPort = onPort27733("127.78.0.");
+    ASSERT_TRUE(defaultPort);
+    const int p = fake.port();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", p);
+    const struct {
+        std::string port;
+        bool decimal;  // reaches the fake's port, else 27733
+    } cases[] = {
+        {std::to_string(p), true},
+        {"  +" + std::to_string(p), true},
+        {"-" + std::to_string(65536 - p), true},  // the low 16 bits
+        {std::to_string(p + 65536), true},
+        {"0x" + std::string(hex), false},
+        {"$" + std::string(hex), false},
+        {"x" + std::string(hex), false},
+        {std::to_string(p) + " ", false},
+        {"", false},
+        {"-", false},
+        {"99999999999", false},
+    };
+    for (const auto& c : cases) {
+        FakeGameServer& receiver = c.decimal ? fake : *defaultPort;
+        const int before = receiver.queries();
+        TServerClass* s = registerLine((c.decimal ? fake.ip() : defaultPort->ip()) + ":" + c.port);
+        ASSERT_TRUE(queryAndAwaitReply(s)) << "'" << c.port << "'";
+        EXPECT_EQ(receiver.queries(), before + 1) << "'" << c.port << "'";
+    }
 }
 
 TEST_F(QueryProtocolTest, MonitoredServerWithARoomStopsAndRestartsTheBrowserInsideTheDataEvent) {

@@ -215,10 +215,12 @@ TEST_F(SettingsDialogTest, AnErrorIsShownTheDialogIsFreedAndTheMenuReturns) {
     } cases[] = {
         {"a refused write",
          [this](TcSettingsForm& d) {
-             // The writer's temporary file cannot be made where a folder stands.
-             std::filesystem::create_directory(path("kalvoren.ini.tmp"));
+             // A folder stands where the settings file was: it cannot be written.
+             std::filesystem::rename(path("kalvoren.ini"), path("kalvoren.ini.kept"));
+             std::filesystem::create_directory(path("kalvoren.ini"));
              d.BitBtn1.click();
-             std::filesystem::remove(path("kalvoren.ini.tmp"));
+             std::filesystem::remove(path("kalvoren.ini"));
+             std::filesystem::rename(path("kalvoren.ini.kept"), path("kalvoren.ini"));
          },
          "Unable to write to " + path("kalvoren.ini")},
         {"settings that overflow when read again",

@@ -134,24 +134,61 @@ TEST_F(StatusLogTest, ATabChangeShowsTheChannelsLogScrolledToItsEnd) {
     }
 }
 
-TEST_F(StatusLogTest, AFileThatCannotBeWrittenStopsTheWriteAfterTheLineIsKept) {
+TEST_F(StatusLogTest, AFileThatCannotBeWrittenIsShownOnceAndNeverStopsTheWrite) {
     TcMainForm& f = form();
     addNamed(5, "#Lobby");
     addNamed(6, "#Maps");
     std::filesystem::create_directory(path("#Lobby.log"));
     f.ChatChannelTabControl.userSelectTab(1);
+    const std::string failure = "Unable to write to " + path("#Lobby.log");
 
-    EXPECT_THROW(f.AddToIrcLogFormatted(-1, "to all"), EInOutError);
+    EXPECT_TRUE(f.AddToIrcLogFormatted(-1, "to all"));
     EXPECT_EQ(logOf(0).back(), "to all");
     EXPECT_EQ(logOf(5).back(), "to all");
-    EXPECT_EQ(withoutTimeStamp(f.DisplayMemo.lines().back()), "to all");
-    EXPECT_TRUE(logOf(6).empty());
+    EXPECT_EQ(logOf(6).back(), "to all");  // the channels after the failing one are written too
+    EXPECT_EQ(readFile("#Maps.log"), fileOf(*ChannelMaster->findById(6)));
     EXPECT_EQ(readFile("#System.log"), fileOf(*ChannelMaster->findById(0)));
+    // The failure goes to the display itself, not into any channel's log.
+    const std::vector<std::string> shown = f.DisplayMemo.lines();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(withoutTimeStamp(shown[shown.size() - 2]), "to all");
+    EXPECT_EQ(shown.back(), failure);
+    for (const std::int32_t id : {0, 5, 6}) {
+        for (const std::string& line : logOf(id)) EXPECT_EQ(line.find("Unable to write"), std::string::npos);
+    }
 
-    // Once the file can be written, the next line brings it up to the whole log.
+    // Once per file while it keeps failing.
+    f.AddToIrcLogFormatted(5, "again");
+    EXPECT_EQ(withoutTimeStamp(f.DisplayMemo.lines().back()), "again");
+
+    // The next line tries the file again and brings it up to the whole log; a later failure is
+    // shown again.
     std::filesystem::remove(path("#Lobby.log"));
-    EXPECT_TRUE(f.AddToIrcLogFormatted(5, "again"));
+    EXPECT_TRUE(f.AddToIrcLogFormatted(5, "written"));
     EXPECT_EQ(readFile("#Lobby.log"), fileOf(*ChannelMaster->findById(5)));
+    std::filesystem::remove(path("#Lobby.log"));
+    std::filesystem::create_directory(path("#Lobby.log"));
+    f.AddToIrcLogFormatted(5, "fails again");
+    EXPECT_EQ(f.DisplayMemo.lines().back(), failure);
+}
+
+TEST_F(StatusLogTest, AChannelNameTooLongForAFileNameIsShortenedWithoutCollisions) {
+    const std::string name(300, 'n');
+    addNamed(5, name);
+    addNamed(6, name.substr(0, 299) + "m");
+    addNamed(7, std::string(238, 'k'));  // fits: kept as it is
+    form().AddToIrcLogFormatted(-1, "long");
+
+    std::vector<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(path(""))) {
+        const std::string file = entry.path().filename().string();
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".log") == 0) logs.push_back(file);
+    }
+    EXPECT_EQ(logs.size(), 4u) << "#System, two long names, one that fits";
+    for (const std::string& file : logs) EXPECT_LE(file.size() + 1 + 12, 255u) << file;
+    EXPECT_EQ(readFile(std::string(238, 'k') + ".log"), fileOf(*ChannelMaster->findById(7)));
+    for (const std::string& line : form().DisplayMemo.lines())
+        EXPECT_EQ(line.find("Unable to write"), std::string::npos);
 }
 
 // The thread's locale for the length of a test; the log reads the time format through it.

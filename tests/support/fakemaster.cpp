@@ -32,6 +32,7 @@ struct FakeMaster::Connection {
     bool answered = false;
     bool closeWhenSent = false;
     std::string out;
+    std::size_t endlessNext = 0;  // the next chunk of an endless answer
 };
 
 FakeMaster::FakeMaster(const std::string& ip, std::uint16_t port)
@@ -53,6 +54,10 @@ std::string FakeMaster::answer() const {
     switch (mode_) {
         case Mode::CloseAtOnce:
             return {};
+        case Mode::Raw:
+            return raw_;
+        case Mode::Endless:
+            return head + "Transfer-Encoding: chunked\r\n\r\n";
         case Mode::ErrorStatus:
             body = "Service Unavailable\n";
             head = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\n";
@@ -94,6 +99,15 @@ int FakeMaster::openConnections() const {
 
 void FakeMaster::closeConnections() {
     for (auto& c : connections_) close(*c);
+}
+
+void FakeMaster::resetConnections() {
+    for (auto& c : connections_) {
+        if (!c->fd.valid()) continue;
+        const linger option{1, 0};
+        ::setsockopt(c->fd.get(), SOL_SOCKET, SO_LINGER, &option, sizeof option);
+        close(*c);
+    }
 }
 
 void FakeMaster::onAccept() {
@@ -141,14 +155,18 @@ void FakeMaster::onReady(Connection& c, unsigned ready) {
         if (!c.answered && requests_[c.index].find("\r\n\r\n") != std::string::npos) {
             c.answered = true;
             c.out = answer();
-            c.closeWhenSent = mode_ != Mode::Hang;
+            c.closeWhenSent = mode_ != Mode::Hang && mode_ != Mode::Endless && mode_ != Mode::Raw;
         }
     }
     flush(c);
 }
 
 void FakeMaster::flush(Connection& c) {
-    while (!c.out.empty()) {
+    for (;;) {
+        if (c.out.empty() && c.answered && mode_ == Mode::Endless && endless_) {
+            c.out = chunk(endless_(c.endlessNext++));
+        }
+        if (c.out.empty()) break;
         const ssize_t n = ::send(c.fd.get(), c.out.data(), c.out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -157,6 +175,7 @@ void FakeMaster::flush(Connection& c) {
             return;
         }
         c.out.erase(0, static_cast<std::size_t>(n));
+        bytesSent_ += static_cast<std::uint64_t>(n);
     }
     if (c.out.empty() && c.closeWhenSent) {
         close(c);

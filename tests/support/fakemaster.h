@@ -4,6 +4,7 @@
 // current EventLoop.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@ public:
         ErrorStatus,  // 503 with a short body, then close
         Hang,         // the chunked answer, then the connection stays open
         CloseAtOnce,  // close as soon as the connection is accepted
+        Raw,          // setRawAnswer()'s bytes as they are; the connection stays open
+        Endless,      // a chunked header, then chunks of endlessChunk(0), (1), ... for ever
     };
 
     explicit FakeMaster(const std::string& ip, std::uint16_t port = 0);
@@ -42,6 +45,12 @@ public:
     // An extra header field line (without its CR LF), sent after the standard ones.
     void addHeader(std::string line) { headers_.push_back(std::move(line)); }
 
+    void setRawAnswer(std::string bytes) { raw_ = std::move(bytes); }
+    // The data of the n-th chunk of an endless answer.
+    void setEndlessChunk(std::function<std::string(std::size_t)> chunk) { endless_ = std::move(chunk); }
+    // Bytes sent on all connections so far.
+    std::uint64_t bytesSent() const { return bytesSent_; }
+
     // The bytes sent in the current mode once a request has ended (empty for CloseAtOnce).
     std::string answer() const;
 
@@ -53,6 +62,8 @@ public:
     int closedByPeer() const { return closedByPeer_; }
     // Closes every open connection, e.g. to end a hanging answer.
     void closeConnections();
+    // Ends every open connection with a reset.
+    void resetConnections();
 
 private:
     struct Connection;
@@ -73,6 +84,9 @@ private:
     std::vector<std::string> requests_;
     std::vector<std::unique_ptr<Connection>> connections_;
     int closedByPeer_ = 0;
+    std::string raw_;
+    std::function<std::string(std::size_t)> endless_;
+    std::uint64_t bytesSent_ = 0;
 };
 
 }  // namespace fakes

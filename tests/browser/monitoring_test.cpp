@@ -128,7 +128,7 @@ protected:
 
 TEST(GameArgumentTextTest, PiecesAppearOnlyWithTheirValues) {
     TServerClass server("127.0.9.1", "27733");
-    TServerClass quoted("10.0.\"0.1", "277\"33");
+    TServerClass quoted("127.0.\"9.1", "277\"33");
     struct Case {
         const char *account, *password;
         const TServerClass* server;

@@ -38,6 +38,13 @@ void TcMainForm::ConnectButtonClick(TComponent*) {
     socket.OnSessionConnected = [this](TWSocket& s, std::uint16_t e) { ChatSocketSessionConnected(s, e); };
     socket.OnSessionClosed = [this](TWSocket& s, std::uint16_t e) { ChatSocketSessionClosed(s, e); };
     socket.OnDataAvailable = [this](TWSocket& s, std::uint16_t e) { ChatSocketDataAvailable(s, e); };
+    socket.OnLineDropped = [this](TWSocket&, bool starts) {
+        if (starts)
+            AddToIrcLogFormatted(SystemChannel,
+                                 "Chat line longer than " +
+                                     plat::intToStr(static_cast<long long>(TWSocket::MaxLineLength)) +
+                                     " bytes dropped");
+    };
     // An error that ends a handler aborts the socket (the closed event follows); the status log says why.
     socket.OnBgException = [this](TWSocket&, const std::exception& e) {
         AddToIrcLogFormatted(SystemChannel, "Socket Error: " + className(e) + ": " + e.what());

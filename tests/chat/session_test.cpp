@@ -135,6 +135,18 @@ TEST_F(ChatSessionTest, ReceivedLinesAreCleanedUpBeforeTheDispatch) {
     EXPECT_EQ(f.StatusBar1.panelText(3), std::to_string(sent));
 }
 
+TEST_F(ChatSessionTest, AnOverLongLineIsDroppedWholeAndItsTailNeverRunsAsACommand) {
+    TcMainForm& f = startForm();
+    ASSERT_TRUE(connect());
+    // Padded past the line cap so that, split at the cap, its tail would be a line of its own.
+    server.sendRaw("/Msg 0 " + std::string(TWSocket::MaxLineLength, 'a') + "/Info tail\r\n/Info next\r\n");
+    ASSERT_TRUE(pumpUntil([&] { return !chatLog().empty() && chatLog().back() == "next"; }));
+    EXPECT_TRUE(
+        chatLogHas("Chat line longer than " + std::to_string(TWSocket::MaxLineLength) + " bytes dropped"));
+    EXPECT_FALSE(chatLogHas("tail"));
+    EXPECT_TRUE(f.ChatSocket != nullptr);
+}
+
 TEST_F(ChatSessionTest, ARefusedConnectionEndsThroughTheClosedEvent) {
     TcMainForm& f = startForm();
     f.ChatServerPort = std::to_string(fakes::unusedTcpPort(server.ip()));

@@ -62,7 +62,7 @@ inline std::uint64_t foldedWord(const char* p, std::size_t n) {
     return w - ((fromA & ~pastZ & Highs) >> 2);
 }
 
-std::uint32_t foldedHash(std::string_view name) {
+inline std::uint32_t foldedHash(std::string_view name) {
     std::uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
     for (std::size_t i = 0; i < name.size(); i += 8) {
         h = (h ^ foldedWord(name.data() + i, std::min<std::size_t>(8, name.size() - i))) *
@@ -81,15 +81,15 @@ bool sameFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A power of two that keeps the index at most half full with n names and one more.
+// A power of two that keeps the index at most three quarters full with n names and one more.
 std::size_t slotsFor(std::size_t n) {
     std::size_t slots = 8;
-    while (slots < (n + 1) * 2) slots *= 2;
+    while (slots * 3 < (n + 1) * 4) slots *= 2;
     return slots;
 }
 
 // Bytes before the first separator (never 00), eight at a time.
-std::uint32_t nameLength(std::string_view text, char separator) {
+inline std::uint32_t nameLength(std::string_view text, char separator) {
     const std::uint64_t seps = static_cast<unsigned char>(separator) * Ones;
     for (std::size_t i = 0; i < text.size(); i += 8) {
         const std::size_t n = std::min<std::size_t>(8, text.size() - i);
@@ -103,11 +103,11 @@ std::uint32_t nameLength(std::string_view text, char separator) {
     return static_cast<std::uint32_t>(text.size());
 }
 
-bool full(std::size_t used, std::size_t slots) { return (used + 1) * 2 > slots; }
+bool full(std::size_t used, std::size_t slots) { return (used + 1) * 4 > slots * 3; }
 
 // Names and values are mostly short: copied with a few overlapping loads and stores, reading no byte
 // outside the source.
-void copyBytes(char* to, const char* from, std::size_t n) {
+inline void copyBytes(char* to, const char* from, std::size_t n) {
     if (n > 16) {
         std::memcpy(to, from, n);
     } else if (n >= 8) {
@@ -125,15 +125,15 @@ void copyBytes(char* to, const char* from, std::size_t n) {
     }
 }
 
-char* put(char* to, std::string_view text) {
+inline char* put(char* to, std::string_view text) {
     copyBytes(to, text.data(), text.size());
     return to + text.size();
 }
 
 // Room left over by growth beyond this is given back, keeping a little for the next answer of about
 // the same size.
-bool roomy(std::size_t capacity, std::size_t size) { return capacity > size + size / 2 + 16; }
-std::size_t fitted(std::size_t size) { return size + size / 8; }
+std::size_t fitted(std::size_t size) { return size + size / 16 + 1; }
+bool roomy(std::size_t capacity, std::size_t size) { return capacity > fitted(size) + size / 16 + 1; }
 
 }  // namespace
 

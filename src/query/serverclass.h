@@ -8,9 +8,9 @@
 #include <vector>
 
 // A list of "name<sep>value" entries in the order they were added. The name is the text before the
-// first separator and is looked up without regard to case (code page 1252 upper-casing, the order of
-// plat::localeCompareText). The entries' texts share one buffer and a hash index leads from a name to
-// every entry of that name in list order, so filling a list from a datagram of thousands of entries,
+// first separator and is looked up without regard to case (names equal after code page 1252
+// upper-casing, plat::ansiUpperChar). The entries' texts share one buffer and a hash index leads from a name
+// to every entry of that name in list order, so filling a list from a datagram of thousands of entries,
 // removals included, stays linear and a server's lists hold little beyond their texts.
 class TNameValueList {
 public:
@@ -46,7 +46,7 @@ public:
 
 private:
     struct Entry {
-        std::uint32_t begin;     // in m_text; Dead for a deleted entry
+        std::uint32_t begin;     // in m_text; None for a deleted entry
         std::uint32_t size;      // of the whole entry
         std::uint32_t nameSize;  // bytes before the first separator (all of them when there is none)
         std::uint32_t next;      // the next entry of this name; the last one's leads back to the first

@@ -13,11 +13,11 @@
 
 namespace {
 
-// The first entry whose name part equals name under the list's case-blind order.
+// The first entry whose name part equals name after code page 1252 upper-casing.
 int linearIndexOf(const std::vector<std::string>& entries, char sep, const std::string& name) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string part = entries[i].substr(0, entries[i].find(sep));
-        if (plat::localeCompareText(part, name) == 0) return static_cast<int>(i);
+        if (plat::ansiUpperCase(part) == plat::ansiUpperCase(name)) return static_cast<int>(i);
     }
     return -1;
 }

@@ -1,7 +1,12 @@
-// The query side's costs beside the pace of one query per tick: parsing an answer, registering a
-// master list of 10,000 lines, and one datagram's handling with 10,000 servers registered.
+// The query side's costs beside the pace of one query per tick: parsing an answer, the worst answers a
+// server can send, registering a master list of 10,000 lines, one datagram's whole handling with
+// 10,000 servers registered, and the heap each answered server holds.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +15,34 @@
 #include "query/servermanager.h"
 #include "support/loopbacksocket.h"
 #include "support/scratchform.h"
+
+// Every block the program takes from the heap, counted as the allocator holds it (its usable size and
+// its header), so that the memory figure is what the servers really cost.
+namespace {
+std::atomic<long long> heapInUse{0};
+
+void* counted(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    heapInUse.fetch_add(static_cast<long long>(malloc_usable_size(p) + sizeof(std::size_t)),
+                        std::memory_order_relaxed);
+    return p;
+}
+
+void uncounted(void* p) noexcept {
+    if (!p) return;
+    heapInUse.fetch_sub(static_cast<long long>(malloc_usable_size(p) + sizeof(std::size_t)),
+                        std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
@@ -26,8 +59,8 @@ std::string answer(const std::vector<std::pair<std::string, std::string>>& cvars
     body += std::string("\0\0\x01\x02", 4);
     for (int i = 0; i < players; ++i) {
         body += static_cast<char>(i);
-        body +=
-            "^" + std::to_string(i % 10) + "Player" + std::to_string(i) + '\0' + "0" + '\0' + "[TAG]" + '\0';
+        // Slot, name, the clan tag's place (0: before the name), the tag, the data bytes.
+        body += "^" + std::to_string(i % 10) + "Player" + std::to_string(i) + '\0' + '\0' + "[TAG]" + '\0';
         body += std::string("\x10\x32\x00", 3);
     }
     body += std::string("\x20\0\0\0\0", 5);
@@ -63,32 +96,51 @@ void ParseTypicalAnswer(benchmark::State& state) {
 }
 BENCHMARK(ParseTypicalAnswer);
 
-// The worst a server can send in the receive buffer: thousands of distinct keys, or keys each set and
-// then removed again.
-void ParseHostile10KB(benchmark::State& state) {
-    const bool removals = state.range(0) != 0;
+// The worst a server can send in the receive buffer, 10 KB of short pairs: distinct keys (0); keys each
+// set and removed again (1); every key set, then set again under its name followed by "=" (a second
+// entry of that name), then removed, so that each removal takes the first of a name from the front of
+// a long list and leaves the other (2).
+std::vector<std::pair<std::string, std::string>> hostileCvars(int mode) {
     std::vector<std::pair<std::string, std::string>> cvars;
-    std::size_t size = 31;
-    for (int i = 0; size < 10200; ++i) {
-        std::string key{static_cast<char>('A' + i % 50), static_cast<char>('a' + i / 50 % 26),
-                        static_cast<char>('0' + i / 1300)};
-        cvars.emplace_back(key, "v");
+    const auto keyOf = [](int i) {
+        return std::string{static_cast<char>('A' + i % 50), static_cast<char>('a' + i / 50 % 26),
+                           static_cast<char>('0' + i / 1300)};
+    };
+    constexpr std::size_t budget = 10200 - 31;
+    if (mode == 2) {
+        const int keys = static_cast<int>(budget / (6 + 7 + 5));
+        for (int i = 0; i < keys; ++i) cvars.emplace_back(keyOf(i), "v");
+        for (int i = 0; i < keys; ++i) cvars.emplace_back(keyOf(i) + "=", "v");
+        for (int i = 0; i < keys; ++i) cvars.emplace_back(keyOf(i), "");
+        return cvars;
+    }
+    for (std::size_t size = 0, i = 0; size < budget; ++i) {
+        cvars.emplace_back(keyOf(static_cast<int>(i)), "v");
         size += 6;
-        if (removals) {
-            cvars.emplace_back(key, "");
+        if (mode == 1) {
+            cvars.emplace_back(keyOf(static_cast<int>(i)), "");
             size += 5;
         }
     }
+    return cvars;
+}
+
+void ParseHostile10KB(benchmark::State& state) {
+    const std::vector<std::pair<std::string, std::string>> cvars =
+        hostileCvars(static_cast<int>(state.range(0)));
     const std::string datagram = answer(cvars, 0).substr(0, 10241);
     const auto* bytes = reinterpret_cast<const unsigned char*>(datagram.data());
     TServerClass server("127.0.0.2", "27733");
     for (auto _ : state) {
         parseInfoResponse(bytes, static_cast<int>(datagram.size()), server);
+        extractServerSummary(server);
         benchmark::DoNotOptimize(server.Cvars.count());
     }
+    state.counters["bytes"] = static_cast<double>(datagram.size());
     state.counters["pairs"] = static_cast<double>(cvars.size());
+    state.counters["kept"] = server.Cvars.count();
 }
-BENCHMARK(ParseHostile10KB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseHostile10KB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A started main window, its master request pointed at a loopback port where nothing listens.
 class BenchWindow : public ScratchForm {
@@ -139,6 +191,70 @@ void HandleAnswerAmong10000(benchmark::State& state) {
     state.counters["rows"] = w.form().ServerListView.count();
 }
 BENCHMARK(HandleAnswerAmong10000);
+
+// The whole handling of one answer as the socket delivers it, among 10,000 servers with the filtered
+// view in use: receive, lookup, parse, summary, row and filter. The datagrams are queued on the
+// window's socket beforehand (untimed), so the sender's work is not counted.
+void WholeHandlingAmong10000(benchmark::State& state) {
+    BenchWindow w;
+    const fakes::Fd sender = fakes::bindLoopback(SOCK_DGRAM, "127.0.0.2", 0);
+    for (const std::string& line : masterLines(9999)) w.form().CheckAndAddServer(line);
+    w.form().CheckAndAddServer("127.0.0.2:" + std::to_string(fakes::boundPort(sender.get())));
+    w.form().FilterCheckBox.setChecked(true);
+    w.form().SetFilteredListViewBeforeNewInfo();
+    const sockaddr_in to = fakes::loopbackAddress("127.0.0.1", w.form().UDPSocket.boundPort());
+    const std::string datagram = typicalAnswer();
+    constexpr int batch = 32;  // well inside the socket's receive buffer
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < batch; ++i)
+            ::sendto(sender.get(), datagram.data(), datagram.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        state.ResumeTiming();
+        for (int i = 0; i < batch; ++i) w.form().UDPSocketDataAvailable(w.form().UDPSocket, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    state.counters["per_answer"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * batch),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["filtered"] = w.form().Filtered_ServerListView.count();
+}
+BENCHMARK(WholeHandlingAmong10000)->Unit(benchmark::kMicrosecond);
+
+// The heap that 10,000 registered servers hold once each has answered the typical answer once (its
+// record, its lists, its row, the registry's and the view's indexes), per server; with the filtered
+// view in use (1) each also has its copy there.
+void MemoryPerServer(benchmark::State& state) {
+    constexpr int servers = 10000;
+    const std::string datagram = typicalAnswer();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(datagram.data());
+    long long perServer = 0;
+    for (auto _ : state) {
+        BenchWindow w;
+        if (state.range(0) != 0) {
+            w.form().FilterCheckBox.setChecked(true);
+            w.form().SetFilteredListViewBeforeNewInfo();
+        }
+        const std::vector<std::string> lines = masterLines(servers);
+        const long long before = heapInUse.load();
+        for (const std::string& line : lines) w.form().CheckAndAddServer(line);
+        for (const std::string& line : lines) {
+            const std::size_t colon = line.find(':');
+            TServerClass* server =
+                ServerManager->GetRepliedServer(line.substr(0, colon), line.substr(colon + 1));
+            w.form().SpliceUDPPacketIntoServerData(bytes, static_cast<int>(datagram.size()), server);
+        }
+        w.form().QueryServerTimer.setEnabled(false);
+        ServerManager->RefreshQueue.clear();
+        ServerManager->RefreshQueue.shrink_to_fit();
+        perServer = (heapInUse.load() - before) / servers;
+    }
+    state.counters["bytes_per_server"] = static_cast<double>(perServer);
+    state.counters["answer_bytes"] = static_cast<double>(datagram.size());
+    state.counters["beyond_answer"] =
+        static_cast<double>(perServer - static_cast<long long>(datagram.size()));
+}
+BENCHMARK(MemoryPerServer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same over loopback: one datagram sent, received by the window's socket and handled.
 void HandleDatagramOverLoopbackAmong10000(benchmark::State& state) {

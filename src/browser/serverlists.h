@@ -3,6 +3,7 @@
 // benchmarks.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class TServerClass;
 class TListItem;
@@ -18,9 +19,9 @@ constexpr int Status = 0, P = 1, Name = 2, Players = 3, Ping = 4, Map = 5, Rules
 std::string StatusMarksText(std::int32_t missedLists, std::int32_t unansweredQueries);
 std::string StatusMarksText(const TServerClass& server);
 
-// Two bytes: the low 8 bits of the player count and of the maximum, each 0 when its text is no
-// integer (also for a row without a server).
-std::string PlayersSortKey(const TServerClass* server);
+// The player count and the maximum as numbers, each 0 when its text is no integer (also for a row
+// without a server).
+std::pair<int, int> PlayersSortKey(const TServerClass* server);
 // The cell text, or eight 0xFF bytes for an empty cell so that empty cells sort after every text.
 const std::string& SortTextOrHigh(const std::string& text);
 

@@ -32,7 +32,7 @@ void TcMainForm::PushServerInfoIntoListView(TServerClass* Server) {
     TListItem* row = Server ? ServerListView.findData(Server) : nullptr;
     if (row) {
         row->setSubItem(0, Server->Passworded);
-        row->setSubItem(1, plat::trim(Server->Name));
+        row->setSubItem(1, plat::trimView(Server->Name));
         row->setSubItem(2, Server->NumPlayers + "/" + Server->MaxPlayers);
         row->setSubItem(3, plat::intToStr(Server->Ping));
         row->setSubItem(4, Server->Map);

@@ -29,13 +29,9 @@ void sortServerList(TcMainForm& form, TListView& view) {
 
 }  // namespace
 
-std::string PlayersSortKey(const TServerClass* server) {
-    std::string key(2, '\0');
-    if (server) {
-        key[0] = static_cast<char>(plat::toIntDef(server->NumPlayers, 0) & 0xFF);
-        key[1] = static_cast<char>(plat::toIntDef(server->MaxPlayers, 0) & 0xFF);
-    }
-    return key;
+std::pair<int, int> PlayersSortKey(const TServerClass* server) {
+    if (!server) return {0, 0};
+    return {plat::toIntDef(server->NumPlayers, 0), plat::toIntDef(server->MaxPlayers, 0)};
 }
 
 const std::string& SortTextOrHigh(const std::string& text) {
@@ -49,10 +45,12 @@ int CompareServerRows(const TListItem& a, const TListItem& b, int column, bool a
         case ServerColumn::Status:
             order = plat::compareText(a.caption(), b.caption());
             break;
-        case ServerColumn::Players:
-            // Reversed operands: the most players come first when ascending.
-            order = plat::compareText(PlayersSortKey(serverOf(b)), PlayersSortKey(serverOf(a)));
+        case ServerColumn::Players: {
+            // Reversed operands: the most players come first when ascending, then the larger maximum.
+            const auto order3 = PlayersSortKey(serverOf(b)) <=> PlayersSortKey(serverOf(a));
+            order = (order3 > 0) - (order3 < 0);
             break;
+        }
         case ServerColumn::Ping:
             // In 64 bits: the difference of two 32-bit pings must not overflow.
             order = sign(static_cast<long long>(pingOf(a)) - pingOf(b));

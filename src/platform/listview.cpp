@@ -45,12 +45,12 @@ const std::string& TListItem::subItem(int i) const {
     return m_subItems[static_cast<std::size_t>(i)];
 }
 
-void TListItem::setSubItem(int i, const std::string& text) {
+void TListItem::setSubItem(int i, std::string_view text) {
     if (i < 0) return;
     auto at = static_cast<std::size_t>(i);
     if (at < m_subItems.size() && m_subItems[at] == text) return;
     if (at >= m_subItems.size()) m_subItems.resize(at + 1);
-    m_subItems[at] = text;
+    m_subItems[at].assign(text);
     m_owner->rowChanged(*this, i + 1);
 }
 

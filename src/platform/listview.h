@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
     // Sub-item i; empty text when the row has fewer.
     const std::string& subItem(int i) const;
     // Writes sub-item i, adding empty ones in between when the row has fewer.
-    void setSubItem(int i, const std::string& text);
+    void setSubItem(int i, std::string_view text);
     void addSubItem(const std::string& text);
 
     // The data reference: never owned, never shown.

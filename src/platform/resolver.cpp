@@ -47,10 +47,17 @@ std::uint32_t localHostAddress() {
 }
 
 std::string ipToText(std::uint32_t ipv4HostOrder) {
+    // Once for every datagram received: no formatted output.
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", (ipv4HostOrder >> 24) & 0xFFu,
-                  (ipv4HostOrder >> 16) & 0xFFu, (ipv4HostOrder >> 8) & 0xFFu, ipv4HostOrder & 0xFFu);
-    return text;
+    char* out = text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned b = (ipv4HostOrder >> shift) & 0xFFu;
+        if (b >= 100) *out++ = static_cast<char>('0' + b / 100);
+        if (b >= 10) *out++ = static_cast<char>('0' + b / 10 % 10);
+        *out++ = static_cast<char>('0' + b % 10);
+        if (shift > 0) *out++ = '.';
+    }
+    return std::string(text, out);
 }
 
 std::string socketErrorText(int code) { return std::strerror(code); }

@@ -136,13 +136,15 @@ std::string lineBreaksToBlanks(std::string s) {
     return s;
 }
 
-std::string trim(std::string_view s) {
+std::string_view trimView(std::string_view s) {
     size_t i = 0;
     while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
     size_t n = s.size();
     while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
-    return std::string(s.substr(i, n - i));
+    return s.substr(i, n - i);
 }
+
+std::string trim(std::string_view s) { return std::string(trimView(s)); }
 
 std::string upperAscii(std::string_view s) {
     std::string out(s);

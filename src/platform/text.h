@@ -18,6 +18,7 @@ std::string intToStr(long long value);
 
 // Drop the bytes <= 32 (blanks and control bytes) from the ends.
 std::string trim(std::string_view s);
+std::string_view trimView(std::string_view s);
 std::string trimLeft(std::string_view s);
 std::string trimRight(std::string_view s);
 

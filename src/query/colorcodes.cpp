@@ -1,14 +1,20 @@
 #include "query/colorcodes.h"
 
-std::string StripColorCodes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void StripColorCodes(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    std::size_t n = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '^') {
             ++i;  // the code's own byte
             continue;
         }
-        out += text[i];
+        out[n++] = text[i];
     }
+    out.resize(n);
+}
+
+std::string StripColorCodes(std::string_view text) {
+    std::string out;
+    StripColorCodes(text, out);
     return out;
 }

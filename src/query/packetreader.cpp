@@ -2,20 +2,21 @@
 
 #include <cstring>
 
-#include "platform/text.h"
+namespace {
 
-std::string PacketReader::readString() {
-    if (atEnd()) {
-        consume(1);
-        return {};
-    }
-    const auto* start = m_bytes + m_position;
-    const auto rest = static_cast<std::size_t>(m_length - m_position);
+// The byte's value in decimal, without leading zeros; returns the end of the digits.
+char* putDecimal(char* out, unsigned char b) {
+    if (b >= 100) *out++ = static_cast<char>('0' + b / 100);
+    if (b >= 10) *out++ = static_cast<char>('0' + b / 10 % 10);
+    *out++ = static_cast<char>('0' + b % 10);
+    return out;
+}
+
+}  // namespace
+
+std::size_t PacketReader::lengthOfLongString(const unsigned char* start, std::size_t rest) {
     const auto* zero = static_cast<const unsigned char*>(std::memchr(start, 0, rest));
-    const std::size_t n = zero ? static_cast<std::size_t>(zero - start) : rest;
-    std::string text(reinterpret_cast<const char*>(start), n);
-    consume(static_cast<std::int64_t>(n) + 1);
-    return text;
+    return zero ? static_cast<std::size_t>(zero - start) : rest;
 }
 
 std::optional<std::int64_t> PacketReader::readLong() {
@@ -30,14 +31,19 @@ std::optional<std::int64_t> PacketReader::readLong() {
 std::optional<std::string> PacketReader::readThreeBytes() {
     if (!has(3)) return std::nullopt;
     const unsigned char* d = m_bytes + m_position;
-    std::string text = plat::intToStr(d[0]) + "-" + plat::intToStr(d[1]) + "-" + plat::intToStr(d[2]);
+    char text[12];
+    char* end = putDecimal(text, d[0]);
+    *end++ = '-';
+    end = putDecimal(end, d[1]);
+    *end++ = '-';
+    end = putDecimal(end, d[2]);
     consume(3);
-    return text;
+    return std::string(text, end);
 }
 
 std::optional<std::string> PacketReader::readByte() {
-    if (!has(1)) return std::nullopt;
-    std::string text = plat::intToStr(m_bytes[m_position]);
-    consume(1);
-    return text;
+    const std::optional<unsigned char> b = readByteValue();
+    if (!b) return std::nullopt;
+    char text[3];
+    return std::string(text, putDecimal(text, *b));
 }

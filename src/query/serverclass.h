@@ -2,54 +2,90 @@
 // One game server as the browser knows it: its address as registered, the summary of its last
 // answer, its server variables and players, and the counters that decide when it is dropped.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // A list of "name<sep>value" entries in the order they were added. The name is the text before the
-// first separator and is looked up without regard to case (code page 1252 upper-casing, as
-// plat::sameAnsiText compares). Lookups go through an index, so filling a list from a datagram of
-// thousands of entries stays linear.
+// first separator and is looked up without regard to case (names equal after code page 1252
+// upper-casing, plat::ansiUpperChar). The entries' texts share one buffer and a hash index leads from a name
+// to every entry of that name in list order, so filling a list from a datagram of thousands of entries,
+// removals included, stays linear and a server's lists hold little beyond their texts.
 class TNameValueList {
 public:
     explicit TNameValueList(char separator) : m_separator(separator) {}
 
     char separator() const { return m_separator; }
-    const std::vector<std::string>& entries() const { return m_entries; }
-    int count() const { return static_cast<int>(m_entries.size()); }
-    const std::string& entry(int i) const { return m_entries.at(static_cast<std::size_t>(i)); }
+    std::vector<std::string> entries() const;
+    int count() const { return static_cast<int>(m_live); }
+    std::string_view entry(int i) const;
 
-    std::string nameOf(int i) const;
-    std::string valueOf(int i) const;
+    std::string_view nameView(int i) const;
+    std::string_view valueView(int i) const;
+    std::string nameOf(int i) const { return std::string(nameView(i)); }
+    std::string valueOf(int i) const { return std::string(valueView(i)); }
     // Index of the first entry whose name equals name without regard to case; -1 when none.
     int indexOfName(std::string_view name) const;
     // The value of that entry; empty when there is none.
-    std::string value(std::string_view name) const;
+    std::string value(std::string_view name) const { return std::string(valueView(name)); }
+    std::string_view valueView(std::string_view name) const;
 
-    void append(std::string entry);
-    void set(int i, std::string entry);
+    void append(std::string_view entry);
+    void set(int i, std::string_view entry);
     void remove(int i);
     void clear();
 
+    // The rule by which an answer fills the lists: name + separator + value is appended, or, when an
+    // entry of that name exists (without regard to case), its value is rewritten keeping its own name
+    // part and place; an empty value deletes the entry found. Constant time: an entry deleted this way
+    // leaves a gap, and the entries can be read by position again only after compact().
+    void addOrUpdate(std::string_view name, std::string_view value);
+    // Closes the gaps and gives back the room that deletions, rewrites and growth left over.
+    void compact();
+
 private:
-    struct Named {
-        std::uint64_t firstSeq;  // the first entry of this name
-        int count;               // entries of this name
+    struct Entry {
+        std::uint32_t begin;     // in m_text; None for a deleted entry
+        std::uint32_t size;      // of the whole entry
+        std::uint32_t nameSize;  // bytes before the first separator (all of them when there is none)
+        std::uint32_t next;      // the next entry of this name; the last one's leads back to the first
+        std::uint32_t hash;      // of the folded name
     };
-    std::string_view namePart(std::string_view entry) const;
-    static std::string fold(std::string_view name);
-    int indexOfSeq(std::uint64_t seq) const;
-    void indexEntry(std::size_t i);
-    void unindexEntry(std::size_t i);
+    static constexpr std::uint32_t None = 0xFFFFFFFF;  // an empty slot; also a dead entry's begin
+
+    // The entries' bytes one after the other, grown by doubling and trimmed by compact().
+    struct Text {
+        std::unique_ptr<char[]> bytes;
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+        const char* data() const { return bytes.get(); }
+        // Room for n more bytes at the end, counted in size (the bytes there already may move).
+        char* extend(std::size_t n);
+        void reallocate(std::size_t capacity);
+    };
+
+    std::string_view textOf(const Entry& e) const { return {m_text.data() + e.begin, e.size}; }
+    std::string_view nameOf(const Entry& e) const { return {m_text.data() + e.begin, e.nameSize}; }
+    const Entry& at(int i) const;
+    // The slot of the name's entries (each slot holds the last of them), or None; free, when given,
+    // gets the first slot where the name could go.
+    std::uint32_t findSlot(std::string_view name, std::uint32_t hash, std::uint32_t* free) const;
+    void link(std::uint32_t index);
+    void makeRoom();
+    void unslot(std::size_t slot);
+    void pack();
+    void rebuildIndex(std::size_t slots);
+    void rewriteValue(Entry& e, std::string_view value);
 
     char m_separator;
-    std::vector<std::string> m_entries;
-    // A sequence number per entry, rising in list order: an index entry stays valid while entries
-    // before it come and go.
-    std::vector<std::uint64_t> m_seq;
-    std::uint64_t m_nextSeq = 0;
-    std::unordered_map<std::string, Named> m_byName;
+    std::uint32_t m_live = 0;     // entries not deleted
+    std::uint32_t m_dead = 0;     // deleted entries still in m_entries
+    std::uint32_t m_used = 0;     // slots not None: names with entries
+    std::uint32_t m_garbage = 0;  // bytes of m_text no entry uses
+    Text m_text;
+    std::vector<Entry> m_entries;
+    std::vector<std::uint32_t> m_slots;  // open addressing, a power of two in size
 };
 
 class TServerClass {

@@ -38,10 +38,20 @@ const SortCase sortCases[] = {
     {"Status",
      ServerColumn::Status,
      {{"\xA4", 4}, {"", 0}, {"**", 2}, {"\xA4***", 6}, {"*", 1}, {"\xA4\xA4", 7}, {"\xA4*", 5}, {"***", 3}}},
-    // Players, from the server's texts: most players first, then the larger maximum, unanswered last.
+    // Players, from the server's texts as numbers: most players first, then the larger maximum,
+    // unanswered last; counts above 255 keep their place (100 above 68, 256 above an unanswered server).
     {"Players",
      ServerColumn::Players,
-     {{"3/32", 2}, {"/", 5}, {"20/16", 1}, {"abc/24", 4}, {"20/24", 0}, {"257/32", 3}, {"020/24", 0}}},
+     {{"3/32", 6},
+      {"/", 8},
+      {"20/16", 5},
+      {"abc/24", 7},
+      {"20/24", 4},
+      {"257/32", 0},
+      {"020/24", 4},
+      {"68/128", 3},
+      {"256/256", 1},
+      {"100/128", 2}}},
     // Ping cells as numbers (hex too); no number counts as 9999.
     {"Ping",
      ServerColumn::Ping,

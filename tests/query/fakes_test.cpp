@@ -45,15 +45,17 @@ TEST(InfoResponseTest, CountDigitsAreRadix255LeastSignificantFirst) {
 
 TEST(InfoResponseTest, KnownDatagramByteForByte) {
     InfoResponse r;
-    r.cvar("si_map", "x").player("Bob", {1, 50, 0}, 3, "0", "[T]");
-    const std::string afterCount = "si_map\0x\0"s + "\0\0"s + "\x01\x02"s + "\x03"s + "Bob\0"s + "0\0"s +
+    r.cvar("si_map", "x").player("Bob", {1, 50, 0}, 3, 1, "[T]");
+    // The tag's place is one byte: 1, the tag after the name.
+    const std::string afterCount = "si_map\0x\0"s + "\0\0"s + "\x01\x02"s + "\x03"s + "Bob\0"s + "\x01"s +
                                    "[T]\0"s + bytesOf({1, 50, 0}) + "\x20"s + "\0\0\0\0"s;
     const std::string expected = "\xFF\xFFinfoResponse\0"s + bytesOf({1, 2, 3, 4, 5, 6, 7, 8}) +
-                                 bytesOf({0x0A, 0, 1, 0}) + bytesOf({32, 0, 0, 0}) + afterCount;
-    ASSERT_EQ(afterCount.size(), 32u);
+                                 bytesOf({0x0A, 0, 1, 0}) + bytesOf({31, 0, 0, 0}) + afterCount;
+    ASSERT_EQ(afterCount.size(), 31u);
     EXPECT_EQ(r.bytes(), expected);
-    EXPECT_EQ(r.bytesAfterCount(), 32u);
-    EXPECT_EQ(r.bytesThroughLastPlayer(), 27u);  // without the end mark and the 4 trailer bytes
+    EXPECT_EQ(r.bytesAfterCount(), 31u);
+    EXPECT_EQ(r.bytesThroughLastPlayer(), 26u);  // without the end mark and the 4 trailer bytes
+    EXPECT_EQ(InfoResponse().player("Ann", {0, 0, 0}).bytes().substr(31 + 4, 7), "\0Ann\0\0\0"s);  // place 0
 
     r.setCount(265);
     EXPECT_EQ(r.bytes().substr(27, 4), bytesOf({10, 1, 0, 0}));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,10 +140,8 @@ TEST(ParseInfoResponseTest, CutDatagramsKeepWhatCameBeforeTheCut) {
     const std::string whole = r.bytes();
     const std::size_t cvarsStart = 31;
     const std::size_t playersStart = cvarsStart + "key\0value\0\0\0\x01\x02"s.size();
-    const std::size_t firstRecordEnd = playersStart +
-                                       "\0Ann\0"
-                                       "0\0\0"s.size() +
-                                       3;
+    // Slot, name, the tag's place, an empty tag, the data.
+    const std::size_t firstRecordEnd = playersStart + "\0Ann\0\0\0"s.size() + 3;
     const struct {
         const char* what;
         std::size_t length;
@@ -159,6 +158,40 @@ TEST(ParseInfoResponseTest, CutDatagramsKeepWhatCameBeforeTheCut) {
         Parsed p(fakes::cutAt(whole, c.length));
         EXPECT_TRUE(p.headerMatched) << c.what;
         EXPECT_EQ(p.cvars(), c.cvars) << c.what;
+        EXPECT_EQ(p.players(), c.players) << c.what;
+    }
+}
+
+TEST(ParseInfoResponseTest, ClanTagPlaceIsOneByteOnEitherSideOfTheName) {
+    InfoResponse r;
+    r.cvar("si_maxPlayers", "24")
+        .player("Ann", {1, 2, 3}, 0, 1, "[A]")     // the tag after the name
+        .player("l1quid", {4, 5, 6}, 1, 0, "[Q]")  // the tag before it
+        .player("^3Bob", {7, 8, 9}, 2, 1, "[B]");
+    InfoResponse firstTwo = r;
+    firstTwo.players.pop_back();
+    const std::size_t throughSecond = firstTwo.bytesThroughLastPlayer();
+    const std::size_t bobsPlace = 31 + throughSecond + "\x02^3Bob\0"s.size();
+    const std::vector<std::string> all = {player("Ann", "1-2-3"), player("l1quid", "4-5-6"),
+                                          player("Bob", "7-8-9")};
+    const struct {
+        const char* what;
+        std::optional<std::uint64_t> count;
+        std::size_t cut;
+        std::vector<std::string> players;
+    } cases[] = {
+        {"every name whole", std::nullopt, 0, all},
+        {"count runs out on the tagged last record", r.bytesThroughLastPlayer(), 0, {all[0], all[1]}},
+        {"one byte more keeps it", r.bytesThroughLastPlayer() + 1, 0, all},
+        {"count runs out on the second record", throughSecond, 0, {all[0]}},
+        {"cut before the last record's place byte", std::nullopt, bobsPlace, {all[0], all[1]}},
+    };
+    for (const auto& c : cases) {
+        InfoResponse sent = r;
+        if (c.count) sent.setCount(*c.count);
+        const std::string bytes = sent.bytes();
+        Parsed p(c.cut ? fakes::cutAt(bytes, c.cut) : bytes);
+        EXPECT_EQ(p.cvars(), (std::vector<std::string>{"si_maxPlayers=24"})) << c.what;
         EXPECT_EQ(p.players(), c.players) << c.what;
     }
 }

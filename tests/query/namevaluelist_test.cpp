@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-// The first entry whose name part equals name under the list's case-blind order.
+// The first entry whose name part equals name after code page 1252 upper-casing.
 int linearIndexOf(const std::vector<std::string>& entries, char sep, const std::string& name) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string part = entries[i].substr(0, entries[i].find(sep));
@@ -54,6 +55,76 @@ TEST(NameValueListTest, IndexAgreesWithALinearScanThroughAppendsRewritesAndRemov
             }
         }
     }
+}
+
+// The rule an answer fills the lists by, step for step on a plain vector: first match without regard
+// to case, rewrite keeping the entry's own name, delete on an empty value.
+void modelAddOrUpdate(std::vector<std::string>& model, char sep, const std::string& name,
+                      const std::string& value) {
+    const int i = linearIndexOf(model, sep, name);
+    if (i < 0)
+        model.push_back(name + sep + value);
+    else if (!value.empty())
+        model[i] = model[i].substr(0, model[i].find(sep)) + sep + value;
+    else
+        model.erase(model.begin() + i);
+}
+
+TEST(NameValueListTest, AddOrUpdateAgreesWithTheRuleThroughLongRunsOfRewritesAndRemovals) {
+    // Names that collide under case folding, names holding the separator (a second entry for the
+    // part before it, found only once the first has gone), 0xFF and its capital 0x9F.
+    for (char sep : {'=', '\xFF'}) {
+        const std::vector<std::string> names = {"map",
+                                                "MAP",
+                                                "Map",
+                                                "x",
+                                                std::string("x") + sep + "y",
+                                                "map" + std::string(1, sep),
+                                                "\xE9t\xE9",
+                                                "\xC9T\xC9",
+                                                "x\x9F",
+                                                "x\xFF",
+                                                "a_rather_long_name_of_a_cvar",
+                                                ""};
+        TNameValueList list(sep);
+        std::vector<std::string> model;
+        std::mt19937 random(11);
+        for (int step = 0; step < 4000; ++step) {
+            const std::string& name = names[random() % names.size()];
+            const std::string value =
+                random() % 3 == 0 ? "" : std::to_string(step % 17 == 0 ? step * 1000 : step);
+            list.addOrUpdate(name, value);
+            modelAddOrUpdate(model, sep, name, value);
+            if (random() % 7 == 0 || step == 3999) {
+                list.compact();
+                ASSERT_EQ(list.entries(), model) << step;
+                for (const std::string& n : names) {
+                    ASSERT_EQ(list.indexOfName(n), linearIndexOf(model, sep, n)) << step << " " << n;
+                    const int i = linearIndexOf(model, sep, n);
+                    const std::string e = i < 0 ? "" : model[i];
+                    ASSERT_EQ(list.value(n),
+                              i < 0 || e.find(sep) == std::string::npos ? "" : e.substr(e.find(sep) + 1));
+                }
+            }
+            ASSERT_EQ(list.count(), static_cast<int>(model.size())) << step;
+            if (step % 1000 == 999) {
+                list.clear();
+                model.clear();
+            }
+        }
+    }
+}
+
+TEST(NameValueListTest, ReadingByPositionBeforeTheGapsAreClosedIsRefused) {
+    TNameValueList list('=');
+    list.addOrUpdate("a", "1");
+    list.addOrUpdate("b", "2");
+    list.addOrUpdate("A", "");
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.value("b"), "2");  // by name, the list answers at once
+    EXPECT_THROW(list.entry(0), std::logic_error);
+    list.compact();
+    EXPECT_EQ(list.entry(0), "b=2");
 }
 
 TEST(NameValueListTest, NameAndValueParts) {

@@ -28,7 +28,7 @@ std::string playerBytes(const std::vector<PlayerRecord>& players) {
     for (const PlayerRecord& p : players) {
         out += static_cast<char>(p.slot);
         appendString(out, p.name);
-        appendString(out, p.clanTagPosition);
+        out += static_cast<char>(p.clanTagPosition);
         appendString(out, p.clanTag);
         appendBytes(out, p.data);
     }
@@ -60,8 +60,8 @@ InfoResponse& InfoResponse::cvar(std::string key, std::string value) {
 }
 
 InfoResponse& InfoResponse::player(std::string name, std::array<std::uint8_t, 3> data, std::uint8_t slot,
-                                   std::string clanTagPosition, std::string clanTag) {
-    players.push_back({slot, std::move(name), std::move(clanTagPosition), std::move(clanTag), data});
+                                   std::uint8_t clanTagPosition, std::string clanTag) {
+    players.push_back({slot, std::move(name), clanTagPosition, std::move(clanTag), data});
     return *this;
 }
 
@@ -94,7 +94,7 @@ InfoResponse InfoResponse::sample() {
         .cvar("si_rules", "sdGameRulesCampaign")
         .cvar("gamename", "baseETQW-1")
         .cvar("si_version", "ETQW 1.5 linux-x86");
-    r.player("^2Alice", {1, 50, 0}, 0, "0", "[A]").player("Bob", {2, 75, 1}, 1);
+    r.player("^2Alice", {1, 50, 0}, 0, 0, "[A]").player("Bob", {2, 75, 1}, 1);
     return r;
 }
 

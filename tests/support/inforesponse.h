@@ -3,8 +3,8 @@
 // must survive.
 //
 // Layout: header "\xFF\xFFinfoResponse" 00, 8 echoed bytes, 4 protocol bytes, the 4-byte count,
-// key 00 value 00 pairs, the empty pair 00 00, 2 bytes, player records (slot, name 00, clan tag
-// position 00, clan tag 00, 3 data bytes), the end mark 0x20 and the trailer.
+// key 00 value 00 pairs, the empty pair 00 00, 2 bytes, player records (slot, name 00, the clan tag's
+// place as one byte, clan tag 00, 3 data bytes), the end mark 0x20 and the trailer.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,8 @@ extern const std::string kWrongHeader;
 struct PlayerRecord {
     std::uint8_t slot = 0;
     std::string name;
-    std::string clanTagPosition;
+    // Where the game shows the tag: 0 before the name, 1 after it.
+    std::uint8_t clanTagPosition = 0;
     std::string clanTag;
     // What the browser shows as the player's data, "d0-d1-d2" in decimal.
     std::array<std::uint8_t, 3> data{};
@@ -47,7 +48,7 @@ struct InfoResponse {
 
     InfoResponse& cvar(std::string key, std::string value);
     InfoResponse& player(std::string name, std::array<std::uint8_t, 3> data, std::uint8_t slot = 0,
-                         std::string clanTagPosition = "0", std::string clanTag = "");
+                         std::uint8_t clanTagPosition = 0, std::string clanTag = "");
     // Sets the count field to this value in radix 255.
     InfoResponse& setCount(std::uint64_t count);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -17,7 +18,8 @@ namespace {
 
 // Bounds the lookups of one input; each is a linear scan of the file.
 constexpr std::size_t MaxLookups = 64;
-const std::string Missing = "\x01missing\x01";
+// No value read from a line holds a line end.
+const std::string Missing = "\n";
 
 const std::string& scratchPath() {
     static const std::string path = [] {
@@ -50,6 +52,36 @@ void candidates(const std::string& line, std::vector<std::string>& sections, std
     if (eq != std::string::npos) keys.push_back(line.substr(0, eq));
 }
 
+struct Entry {
+    std::string section, key, value;
+};
+
+// Names as the reader compares them: without the spaces and tabs at either end, a-z as A-Z.
+bool sameName(std::string_view a, std::string_view b) {
+    const auto blanks = [](std::string_view s) {
+        const std::size_t first = s.find_first_not_of(" \t");
+        return first == std::string_view::npos ? std::string_view()
+                                               : s.substr(first, s.find_last_not_of(" \t") - first + 1);
+    };
+    return plat::sameText(blanks(a), blanks(b));
+}
+
+// A value written in place changes that key alone, and the file written reads back the same.
+void checkWrite(const std::vector<Entry>& entries, std::size_t which) {
+    const std::string written = " new\rvalue\n";
+    const std::string reads = "new value";
+    const Entry& target = entries[which];
+    TIniFile ini(scratchPath());
+    ini.writeString(target.section, target.key, written);
+    const TIniFile reread(scratchPath());
+    for (const Entry& e : entries) {
+        const bool same = sameName(e.section, target.section) && sameName(e.key, target.key);
+        const std::string expected = same ? reads : e.value;
+        FUZZ_CHECK(ini.readString(e.section, e.key, Missing) == expected);
+        FUZZ_CHECK(reread.readString(e.section, e.key, Missing) == expected);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,6 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines) candidates(line, sections, keys);
     sections.push_back("");
 
+    // The reader's line splitting survives the writer's line ends.
+    FUZZ_CHECK(plat::splitLines(plat::joinLinesCrLf(lines)) == lines);
+
+    std::vector<Entry> entries;
     std::size_t lookups = 0;
     for (const std::string& section : sections) {
         if (++lookups > MaxLookups) break;
@@ -78,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(value != Missing && bytes.find(value) != std::string::npos);
             FUZZ_CHECK(ini.readString(plat::lowerAscii(section), plat::upperAscii(key), Missing) == value);
             FUZZ_CHECK(ini.readInteger(section, key, 7) == plat::toIntDef(value, 7));
+            entries.push_back({section, key, value});
         }
         for (const std::string& key : keys) {
             if (++lookups > MaxLookups) break;
@@ -85,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(value == Missing || bytes.find(value) != std::string::npos);
         }
     }
+    if (!entries.empty()) checkWrite(entries, bytes.size() % entries.size());
     return 0;
 }

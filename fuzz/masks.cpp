@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/text.h"
@@ -19,6 +21,26 @@ std::string flipCase(std::string text) {
             c = static_cast<char>(c + 32);
     }
     return text;
+}
+
+// The plain dynamic-programming match of "*" and "?", for masks without sets: the text's prefix of
+// length j matches the mask's prefix of length i.
+bool referenceMatch(const std::string& mask, const std::string& text) {
+    std::vector<char> row(text.size() + 1, 0), next(text.size() + 1, 0);
+    row[0] = 1;
+    for (char m : mask) {
+        next.assign(text.size() + 1, 0);
+        for (std::size_t j = 0; j <= text.size(); ++j) {
+            if (m == '*') {
+                next[j] = row[j] || (j > 0 && next[j - 1]);
+            } else if (j > 0 && row[j - 1]) {
+                next[j] =
+                    m == '?' || plat::sameText(std::string_view(&m, 1), std::string_view(&text[j - 1], 1));
+            }
+        }
+        row.swap(next);
+    }
+    return row[text.size()];
 }
 
 bool compiles(const std::string& mask) {
@@ -49,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool matched = compiled.matches(text);
     FUZZ_CHECK(plat::matchesMask(text, mask) == matched);
     FUZZ_CHECK(compiled.matches(flipCase(text)) == matched);
+    if (mask.find('[') == std::string::npos) FUZZ_CHECK(matched == referenceMatch(mask, text));
     // Without wildcards a mask is the text itself, a-z without regard to case.
     if (mask.find_first_of("*?[") == std::string::npos) FUZZ_CHECK(matched == plat::sameText(mask, text));
     // A star at either end can only widen what matches.

@@ -1,8 +1,6 @@
 // A line from the chat server as the chat socket handles it (line ends blanked, trimmed, deciphered
 // under the session key, its command word looked up), and the line cipher in both directions.
-//
-// Input: byte 0 the key length (signed), byte 1 how many key bytes follow (at most 56), the key
-// bytes, then the line.
+// The input is split into key and line as support/keyedinput.h says.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -12,6 +10,7 @@
 #include "cipher/base64.h"
 #include "cipher/blowfish.h"
 #include "support/fuzzcheck.h"
+#include "support/keyedinput.h"
 
 namespace {
 
@@ -25,13 +24,12 @@ bool isBase64Text(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    const std::int32_t keyLen = static_cast<std::int8_t>(data[0]);
-    const std::size_t keyBytes = std::min<std::size_t>({data[1], size - 2, CipherKeyArray{}.size()});
-    CipherKeyArray key{};
-    std::copy_n(data + 2, keyBytes, key.begin());
-    const std::string received(reinterpret_cast<const char*>(data + 2 + keyBytes), size - 2 - keyBytes);
-    const std::string derived = DeriveCipherKey(keyLen, key);
+    KeyedInput in;
+    if (!splitKeyedInput(data, size, in)) return 0;
+    const std::int32_t keyLen = in.keyLen;
+    const CipherKeyArray& key = in.key;
+    const std::string& received = in.text;
+    const std::string& derived = in.derived;
 
     // The receive path.
     std::string line = received;
@@ -59,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Counter mode, whose IV the key bytes give, deciphers what it enciphers.
     std::uint64_t iv = 0;
-    for (std::size_t i = 0; i < std::min<std::size_t>(keyBytes, 8); ++i) iv = iv << 8 | key[i];
+    for (std::size_t i = 0; i < std::min<std::size_t>(in.keyBytes, 8); ++i) iv = iv << 8 | key[i];
     std::string text = received;
     cipher::EncryptStr(text, derived, iv);
     FUZZ_CHECK(received.empty() ? text.empty() : text.size() == (received.size() / 8 + 1) * 8);

@@ -1,7 +1,5 @@
 // Base64 text and encrypted values as they come from kalvoren.ini (or any text handed to them).
-//
-// Input: byte 0 the key length (signed), byte 1 how many key bytes follow (at most 56), the key
-// bytes, then the text.
+// The input is split into key and text as support/keyedinput.h says.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -9,6 +7,7 @@
 #include "cipher/base64.h"
 #include "settings/encryptedvalue.h"
 #include "support/fuzzcheck.h"
+#include "support/keyedinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Base64 over the whole input, as bytes and as text.
@@ -22,27 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(size % 4 == 0 ? decoded.size() <= size / 4 * 3 : decoded.empty());
     FUZZ_CHECK(cipher::Base64DecodeBuf(all.data(), static_cast<std::int32_t>(size)) == decoded);
 
-    if (size < 2) return 0;
-    const std::int32_t keyLen = static_cast<std::int8_t>(data[0]);
-    const std::size_t keyBytes = std::min<std::size_t>({data[1], size - 2, CipherKeyArray{}.size()});
-    CipherKeyArray key{};
-    std::copy_n(data + 2, keyBytes, key.begin());
-    const std::string text(reinterpret_cast<const char*>(data + 2 + keyBytes), size - 2 - keyBytes);
-    const std::string derived = DeriveCipherKey(keyLen, key);
-    FUZZ_CHECK(derived.size() <= key.size() && derived.find('\0') == std::string::npos);
+    KeyedInput in;
+    if (!splitKeyedInput(data, size, in)) return 0;
+    FUZZ_CHECK(in.derived.size() <= in.key.size() && in.derived.find('\0') == std::string::npos);
 
     // A stored value of any form reads back as some text, never longer than its base64 allows.
-    const std::string value = DecryptSetting(text, keyLen, key);
-    FUZZ_CHECK(value.size() <= text.size());
-    if (derived.empty() || text.empty() || text[0] != '#') FUZZ_CHECK(value.empty());
+    const std::string value = DecryptSetting(in.text, in.keyLen, in.key);
+    FUZZ_CHECK(value.size() <= in.text.size());
+    if (in.derived.empty() || in.text.empty() || in.text[0] != '#') FUZZ_CHECK(value.empty());
 
     // And any value written reads back as it was.
-    const std::string stored = EncryptSetting(text, keyLen, key);
-    if (derived.empty()) {
+    const std::string stored = EncryptSetting(in.text, in.keyLen, in.key);
+    if (in.derived.empty()) {
         FUZZ_CHECK(stored.empty());
     } else {
         FUZZ_CHECK(stored.size() >= 1 && stored[0] == '#');
-        FUZZ_CHECK(DecryptSetting(stored, keyLen, key) == text);
+        FUZZ_CHECK(DecryptSetting(stored, in.keyLen, in.key) == in.text);
     }
     return 0;
 }

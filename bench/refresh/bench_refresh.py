@@ -182,7 +182,7 @@ def main():
     growth = (p["peak_kb"] - p["rss_before_kb"]) * 1024 / max(n, 1)
     print(f"servers {n}, spacing {spacing_ms} ms, answer {ANSWER_BYTES} bytes")
     print(f"program: {p['answered']} answered ({p['queries']} queries) in {p['refresh_s']:.2f} s, "
-          f"CPU {p['cpu']:.3f} s, idle {p["idle_rate"] * 1000:.3f} ms/s")
+          f"CPU {p['cpu']:.3f} s, idle {p['idle_rate'] * 1000:.3f} ms/s")
     print(f"  CPU per answered server (idle subtracted): {p['cpu_per_server'] * 1e6:.1f} us")
     print(f"  pacing ratio: {pacing:.4f} (first queries span {p['span']:.3f} s)")
     print(f"  peak RSS: {p['peak_kb'] / 1024:.1f} MB (before the list {p['rss_before_kb'] / 1024:.1f} MB, "

@@ -112,6 +112,12 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
         idle_rate = (c1 - c0) / (t1 - t0)
         rss_before_kb = status_kb(proc.pid, "VmRSS")
 
+        # BENCH_PERF=FILE records a profile of the refresh with perf (call graphs).
+        perf = None
+        if os.environ.get("BENCH_PERF"):
+            perf = subprocess.Popen(["perf", "record", "-g", "-q", "-o", os.environ["BENCH_PERF"], "-p",
+                                     str(proc.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
         fleet.send("go")
         c_go, t_go = cpu_seconds(proc.pid), time.monotonic()
         limit = 30 + 4 * n * spacing_ms / 1000
@@ -121,6 +127,9 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
             print(f"warning: only {answered} of {n} servers answered within {limit:.0f} s")
         time.sleep(0.5)  # the last frame is drawn
         c_end, t_end = cpu_seconds(proc.pid), time.monotonic()
+        if perf:
+            perf.send_signal(signal.SIGINT)
+            perf.wait(timeout=30)
         peak_kb = status_kb(proc.pid, "VmHWM")
         rss_end_kb = status_kb(proc.pid, "VmRSS")
 

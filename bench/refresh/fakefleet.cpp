@@ -73,7 +73,8 @@ std::string makeAnswer(std::size_t size) {
     fakes::InfoResponse r = fakes::InfoResponse::sample();
     r.cvar("si_adminName", "admin").cvar("si_website", "http://example.invalid/").cvar("si_teamDamage", "1");
     r.cvar("si_timeLimit", "20").cvar("si_privateClients", "0").cvar("net_serverPunkbusterEnabled", "1");
-    for (int p = 0; p < 14; ++p) r.player("Player" + std::to_string(p), {static_cast<std::uint8_t>(p), 40, 0});
+    for (int p = 0; p < 14; ++p)
+        r.player("Player" + std::to_string(p), {static_cast<std::uint8_t>(p), 40, 0});
     const std::size_t base = r.bytes().size() + std::string("si_motd").size() + 2;
     r.cvar("si_motd", std::string(size > base ? size - base : 0, 'm'));
     return r.bytes();
@@ -92,7 +93,6 @@ struct Master {
     };
     std::vector<Conn> conns;
 };
-
 
 }  // namespace
 
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
 
     Master master;
     std::string list;
-    for (int i = 0; i < n; ++i) list += addressText(serverAddress(i)) + ":" + std::to_string(kServerPort) + "\n";
+    for (int i = 0; i < n; ++i)
+        list += addressText(serverAddress(i)) + ":" + std::to_string(kServerPort) + "\n";
     {
         std::string chunkSize(16, '\0');
         std::snprintf(chunkSize.data(), chunkSize.size(), "%zx", list.size());
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
     auto serveMaster = [&](Master::Conn& c) {
         if (!c.requested || !master.go) return;
         while (c.sent < master.answer.size()) {
-            const ssize_t w = send(c.fd, master.answer.data() + c.sent, master.answer.size() - c.sent, MSG_NOSIGNAL);
+            const ssize_t w =
+                send(c.fd, master.answer.data() + c.sent, master.answer.size() - c.sent, MSG_NOSIGNAL);
             if (w <= 0) break;
             c.sent += static_cast<std::size_t>(w);
         }
@@ -189,7 +191,8 @@ int main(int argc, char** argv) {
                 for (;;) {
                     sockaddr_in from{};
                     socklen_t fl = sizeof from;
-                    const ssize_t r = recvfrom(servers[i], buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fl);
+                    const ssize_t r =
+                        recvfrom(servers[i], buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fl);
                     if (r < 0) break;
                     if (r < 9 || std::memcmp(buf, "\xFF\xFFgetInfo", 9) != 0) continue;
                     if ((ntohl(from.sin_addr.s_addr) >> 24) != 127) continue;
@@ -198,9 +201,10 @@ int main(int argc, char** argv) {
                     std::string reply = answer;
                     // A challenge after the query word comes back in the echoed bytes.
                     const std::size_t word = 10, echoAt = fakes::kInfoResponseHeader.size() + 1;
-                    for (std::size_t k = 0; word + k < static_cast<std::size_t>(r) && k < 4; ++k) reply[echoAt + k] = buf[word + k];
-                    if (sendto(servers[i], reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fl) ==
-                            static_cast<ssize_t>(reply.size()) &&
+                    for (std::size_t k = 0; word + k < static_cast<std::size_t>(r) && k < 4; ++k)
+                        reply[echoAt + k] = buf[word + k];
+                    if (sendto(servers[i], reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                               fl) == static_cast<ssize_t>(reply.size()) &&
                         !answered[i]) {
                         answered[i] = 1;
                         ++answeredCount;

@@ -1,0 +1,38 @@
+#pragma once
+// Paces the painting of one window: the window is drawn at most once a frame (about 30 times a
+// second), however often its widgets change. Every change still reaches its widget at once; only the
+// window's update request that would draw it is held back to the next frame. Widgets that are not
+// on screen (rows outside the viewport) take no part in a drawing at all.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace qtview {
+
+class FrameClock : public QObject {
+public:
+    static constexpr int FrameMs = 33;
+
+    // Paces `window` (a top-level widget); owned by it.
+    explicit FrameClock(QWidget* window);
+
+    // Frames drawn so far (update requests let through).
+    int frames() const { return m_frames; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void draw();
+
+    QPointer<QWidget> m_window;
+    QTimer m_timer;
+    QElapsedTimer m_sinceFrame;
+    bool m_held = false;
+    bool m_drawing = false;
+    int m_frames = 0;
+};
+
+}  // namespace qtview

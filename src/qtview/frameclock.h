@@ -2,12 +2,17 @@
 // Paces the painting of one window: the window is drawn at most once a frame (about 30 times a
 // second), however often its widgets change. Every change still reaches its widget at once; only the
 // window's update request that would draw it is held back to the next frame. Widgets that are not
-// on screen (rows outside the viewport) take no part in a drawing at all.
+// on screen (rows outside the viewport) take no part in a drawing at all. Texts that change with
+// every answer (status panels, captions) may also be deferred to the next frame, the last one given
+// for a widget winning.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace qtview {
 
@@ -21,11 +26,16 @@ public:
     // Frames drawn so far (update requests let through).
     int frames() const { return m_frames; }
 
+    // Runs `apply` just before the next frame is drawn, in place of what was deferred for `key` before.
+    void defer(const void* key, std::function<void()> apply);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void draw();
+    void hold();
+    void applyDeferred();
 
     QPointer<QWidget> m_window;
     QTimer m_timer;
@@ -33,6 +43,7 @@ private:
     bool m_held = false;
     bool m_drawing = false;
     int m_frames = 0;
+    std::vector<std::pair<const void*, std::function<void()>>> m_deferred;
 };
 
 }  // namespace qtview

@@ -1,7 +1,7 @@
 // Buttons, check boxes, labels, static texts, panels, group boxes, the status bar, up-downs, track
 // bars and plain containers.
-#include <QFontMetrics>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -277,10 +277,10 @@ void StatusBarBinding::contentsChanged(const Change& change) {
         change.index < static_cast<int>(m_panels.size()) && change.index < static_cast<int>(panels.size())) {
         // Panels count queries and answers: their texts are set once a frame, from the bar as it is then.
         QLabel* label = m_panels[static_cast<std::size_t>(change.index)];
-        form().frameClock().defer(
-            label, [label = QPointer<QLabel>(label), bar = &bar(), index = static_cast<std::size_t>(change.index)] {
-                if (label && index < bar->panels().size()) label->setText(toQString(bar->panels()[index].text));
-            });
+        form().frameClock().defer(label, [label = QPointer<QLabel>(label), bar = &bar(),
+                                          index = static_cast<std::size_t>(change.index)] {
+            if (label && index < bar->panels().size()) label->setText(toQString(bar->panels()[index].text));
+        });
         return;
     }
     syncContents();

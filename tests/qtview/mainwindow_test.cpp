@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "browser/cmainfrm.h"
+#include "mainwindowfixture.h"
 #include "platform/application.h"
 #include "qtfixture.h"
 #include "qtview/bindings.h"
@@ -38,7 +39,6 @@
 #include "qtview/signalclose.h"
 #include "support/fakegameserver.h"
 #include "support/mainformfixture.h"
-#include "mainwindowfixture.h"
 
 using qtview::FormView;
 

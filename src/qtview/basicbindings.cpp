@@ -235,7 +235,9 @@ void GroupBoxBinding::syncProperties() {
     ControlBinding::syncProperties();
     // The caption counts the servers as they register: drawn once a frame, not once a server.
     form().frameClock().defer(m_box, [box = QPointer<QGroupBox>(m_box), control = control()] {
-        if (box) box->setTitle(toQString(control->caption()));
+        // An unchanged title is not set again: setting it lays the box out, which asks for it anew.
+        const QString title = toQString(control->caption());
+        if (box && box->title() != title) box->setTitle(title);
     });
 }
 

@@ -17,6 +17,8 @@
 namespace qtview {
 
 class FrameClock : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int FrameMs = 33;
 
@@ -25,6 +27,9 @@ public:
 
     // Frames drawn so far (update requests let through).
     int frames() const { return m_frames; }
+
+    // Whether deferred texts still wait for the next frame.
+    bool deferring() const { return !m_deferred.empty(); }
 
     // Runs `apply` just before the next frame is drawn, in place of what was deferred for `key` before.
     void defer(const void* key, std::function<void()> apply);

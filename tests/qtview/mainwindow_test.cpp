@@ -305,6 +305,7 @@ TEST_F(MainWindowTest, Screenshot) {
     f.FavoritesListBox.add(servers.servers[1]->address());
     f.NickListBox.add("Alice*");
     qttest::pumpFor(50);
+    waitForFrame();
 
     const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -125,6 +125,9 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
         answered, queries, span, _ = fleet.stats()
         if not done:
             print(f"warning: only {answered} of {n} servers answered within {limit:.0f} s")
+        if os.environ.get("BENCH_DUMP"):
+            fleet.send("dump " + os.environ["BENCH_DUMP"])
+            fleet.proc.stdout.readline()
         time.sleep(0.5)  # the last frame is drawn
         c_end, t_end = cpu_seconds(proc.pid), time.monotonic()
         if perf:
@@ -133,6 +136,11 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
         peak_kb = status_kb(proc.pid, "VmHWM")
         rss_end_kb = status_kb(proc.pid, "VmRSS")
 
+        # BENCH_PERF_EXIT=FILE records the shutdown instead.
+        if os.environ.get("BENCH_PERF_EXIT"):
+            perf = subprocess.Popen(["perf", "record", "-g", "-q", "-o", os.environ["BENCH_PERF_EXIT"], "-p",
+                                     str(proc.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
         t_term = time.monotonic()
         proc.send_signal(signal.SIGTERM)
         try:

@@ -7,6 +7,7 @@
 //   phase        forgets what the servers saw (a new client is about to query the fleet)
 //   stats        prints "stats ANSWERED QUERIES FIRST_SPAN_NS" for the current phase: servers that
 //                answered, queries received, and the span of every server's first query
+//   dump PATH    writes every server's first query time of the phase (ns, 0 for none), one a line
 //   quit         ends the program (so does the end of stdin)
 // Everything listens on loopback addresses only, and the program stops by itself when stdin closes.
 #include <arpa/inet.h>
@@ -226,6 +227,14 @@ int main(int argc, char** argv) {
                         std::fill(firstQuery.begin(), firstQuery.end(), 0);
                         std::fill(answered.begin(), answered.end(), 0);
                         answeredCount = queries = 0;
+                    } else if (line.rfind("dump ", 0) == 0) {
+                        if (FILE* out = std::fopen(line.substr(5).c_str(), "w")) {
+                            for (std::int64_t t : firstQuery)
+                                std::fprintf(out, "%lld\n", static_cast<long long>(t));
+                            std::fclose(out);
+                        }
+                        std::printf("dumped\n");
+                        std::fflush(stdout);
                     } else if (line == "stats") {
                         std::int64_t lo = 0, hi = 0;
                         for (std::int64_t t : firstQuery) {

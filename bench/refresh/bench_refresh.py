@@ -115,12 +115,20 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
         # BENCH_PERF=FILE records a profile of the refresh with perf (call graphs).
         perf = None
         if os.environ.get("BENCH_PERF"):
-            perf = subprocess.Popen(["perf", "record", "-g", "-q", "-o", os.environ["BENCH_PERF"], "-p",
-                                     str(proc.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # BENCH_PERF_CALLS=dwarf for call graphs through libraries built without frame pointers.
+            calls = os.environ.get("BENCH_PERF_CALLS", "fp")
+            perf = subprocess.Popen(["perf", "record", "-F", "999", "--call-graph", calls, "-q", "-o",
+                                     os.environ["BENCH_PERF"], "-p", str(proc.pid)],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
         fleet.send("go")
         c_go, t_go = cpu_seconds(proc.pid), time.monotonic()
         limit = 30 + 4 * n * spacing_ms / 1000
+        if perf and os.environ.get("BENCH_PERF_SECONDS"):
+            time.sleep(float(os.environ["BENCH_PERF_SECONDS"]))
+            perf.send_signal(signal.SIGINT)
+            perf.wait(timeout=60)
+            perf = None
         done = wait_for(lambda: fleet.stats()[0] >= n, limit, 0.01)
         answered, queries, span, _ = fleet.stats()
         if not done:

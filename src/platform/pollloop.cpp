@@ -11,16 +11,6 @@
 
 #include "platform/dispatch.h"
 
-struct PollLoop::Timer {
-    TimerId id;
-    std::uint32_t interval;
-    std::int64_t due;
-    std::uint64_t seq;
-    std::function<void()> fire;
-    bool active = true;
-    bool busy = false;
-};
-
 struct PollLoop::Watch {
     WatchId id;
     int fd;
@@ -32,12 +22,12 @@ struct PollLoop::Watch {
 
 namespace {
 
-constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
-
-std::int64_t steadyMs() {
+std::int64_t steadyNs() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+std::int64_t steadyMs() { return steadyNs() / 1'000'000; }
 
 short pollEvents(unsigned events) {
     short result = 0;
@@ -74,23 +64,12 @@ PollLoop::~PollLoop() {
 std::int64_t PollLoop::now() const { return clock_ == Clock::Manual ? manualNow_ : steadyMs(); }
 
 EventLoop::TimerId PollLoop::startTimer(std::uint32_t intervalMs, std::function<void()> fire) {
-    auto timer = std::make_shared<Timer>();
-    timer->id = nextId_++;
-    timer->interval = intervalMs;
-    timer->due = intervalMs == 0 ? Never : now() + intervalMs;
-    timer->seq = nextSeq_++;
-    timer->fire = std::move(fire);
-    timers_.emplace(timer->id, timer);
-    return timer->id;
+    const TimerId id = nextId_++;
+    timers_.start(id, intervalMs, now(), std::move(fire));
+    return id;
 }
 
-void PollLoop::stopTimer(TimerId id) {
-    auto it = timers_.find(id);
-    if (it == timers_.end()) return;
-    // A handler may stop its own timer: the running call keeps the entry alive.
-    it->second->active = false;
-    timers_.erase(it);
-}
+void PollLoop::stopTimer(TimerId id) { timers_.stop(id); }
 
 EventLoop::WatchId PollLoop::watchFd(int fd, unsigned events, std::function<void(unsigned)> ready) {
     auto watch = std::make_shared<Watch>();
@@ -136,11 +115,11 @@ void PollLoop::advance(std::int64_t ms) {
     for (;;) {
         pollDescriptors(0);
         runPosted();
-        auto timer = nextTimer();
-        if (!timer || timer->due > target) break;
+        const std::int64_t due = timers_.nextDue();
+        if (due > target) break;
         // A nested advance() may have moved the clock past this timer's time already.
-        manualNow_ = std::max(manualNow_, timer->due);
-        fire(timer);
+        manualNow_ = std::max(manualNow_, due);
+        timers_.fireNext(manualNow_);
     }
     manualNow_ = std::max(manualNow_, target);
     pollDescriptors(0);
@@ -152,25 +131,25 @@ bool PollLoop::pumpUntil(const std::function<bool()>& done, int realTimeoutMs) {
     while (!done()) {
         const std::int64_t left = deadline - steadyMs();
         if (left <= 0) return false;
-        pass(static_cast<int>(std::min<std::int64_t>(left, 5)));
+        pass(std::min<std::int64_t>(left, 5) * 1'000'000);
     }
     return true;
 }
 
-void PollLoop::pass(int pollTimeoutMs) {
-    int timeout = pollTimeoutMs;
+void PollLoop::pass(std::int64_t pollTimeoutNs) {
+    std::int64_t timeout = pollTimeoutNs;
     if (!posted_.empty()) {
         timeout = 0;
     } else if (timeout != 0) {
-        const int untilTimer = msUntilNextTimer();
+        const std::int64_t untilTimer = nsUntilNextTimer();
         if (untilTimer >= 0 && (timeout < 0 || untilTimer < timeout)) timeout = untilTimer;
     }
     pollDescriptors(timeout);
-    fireDueTimers();
+    timers_.fireDue(now());
     runPosted();
 }
 
-void PollLoop::pollDescriptors(int timeoutMs) {
+void PollLoop::pollDescriptors(std::int64_t timeoutNs) {
     std::vector<pollfd> fds;
     std::vector<std::shared_ptr<Watch>> polled;
     fds.reserve(watches_.size());
@@ -181,7 +160,9 @@ void PollLoop::pollDescriptors(int timeoutMs) {
         fds.push_back(pollfd{watch->fd, pollEvents(watch->events), 0});
         polled.push_back(watch);
     }
-    const int count = ::poll(fds.data(), fds.size(), timeoutMs);
+    // ppoll waits to the nanosecond: a poll in whole milliseconds would wake up to one late.
+    timespec wait{timeoutNs / 1'000'000'000, timeoutNs % 1'000'000'000};
+    const int count = ::ppoll(fds.data(), fds.size(), timeoutNs < 0 ? nullptr : &wait, nullptr);
     if (count <= 0) return;
     for (std::size_t i = 0; i < fds.size(); ++i) {
         const short revents = fds[i].revents;
@@ -200,34 +181,6 @@ void PollLoop::pollDescriptors(int timeoutMs) {
     }
 }
 
-void PollLoop::fireDueTimers() {
-    const std::int64_t t = now();
-    std::vector<std::shared_ptr<Timer>> due;
-    for (const auto& [id, timer] : timers_) {
-        if (timer->due <= t) due.push_back(timer);
-    }
-    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
-        return a->due != b->due ? a->due < b->due : a->seq < b->seq;
-    });
-    for (const auto& timer : due) {
-        if (timer->active && timer->due <= t) fire(timer);
-    }
-}
-
-void PollLoop::fire(const std::shared_ptr<Timer>& timer) {
-    // The next tick is set before the handler runs, so a nested processMessages() does not see
-    // this tick again; a tick that comes due while the handler still runs is dropped.
-    std::int64_t next = timer->due + timer->interval;
-    if (next <= now()) next = now() + timer->interval;
-    timer->due = next;
-    timer->seq = nextSeq_++;
-    if (timer->busy) return;
-    std::shared_ptr<Timer> keep = timer;
-    keep->busy = true;
-    plat::runHandler(keep->fire);
-    keep->busy = false;
-}
-
 void PollLoop::runPosted() {
     // Only the work posted before this pass: work that posts itself again waits for the next one.
     std::deque<std::function<void()>> batch;
@@ -239,21 +192,11 @@ void PollLoop::runPosted() {
     }
 }
 
-std::shared_ptr<PollLoop::Timer> PollLoop::nextTimer() const {
-    std::shared_ptr<Timer> best;
-    for (const auto& [id, timer] : timers_) {
-        if (!best || timer->due < best->due || (timer->due == best->due && timer->seq < best->seq)) {
-            best = timer;
-        }
-    }
-    return best;
-}
-
-int PollLoop::msUntilNextTimer() const {
+std::int64_t PollLoop::nsUntilNextTimer() const {
     // The manual clock does not move by itself: waiting in real time brings no timer closer.
     if (clock_ == Clock::Manual) return -1;
-    auto timer = nextTimer();
-    if (!timer || timer->due == Never) return -1;
-    const std::int64_t left = timer->due - now();
-    return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
+    const std::int64_t due = timers_.nextDue();
+    if (due == TimerQueue::Never) return -1;
+    // Until the start of the millisecond the timer is due in, as now() counts whole milliseconds.
+    return std::max<std::int64_t>(due * 1'000'000 - steadyNs(), 0);
 }

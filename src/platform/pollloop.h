@@ -5,6 +5,9 @@
 // Manual clock: now() starts at ManualStart and moves only with advance(); tests use it to step
 // through timer schedules exactly, and pumpUntil() to wait for loopback traffic in real time.
 //
+// Timers keep their deadlines (TimerQueue): a tick is due one interval after the previous due time;
+// a late tick fires once and the due times it passed are dropped.
+//
 // Re-entrancy: processMessages() may be called from inside any handler. A timer or watch whose
 // handler is still running is not called again until it has returned (its missed ticks are
 // dropped, not queued), and a busy descriptor is left out of the nested polls so they do not spin.
@@ -17,6 +20,7 @@
 #include <memory>
 
 #include "platform/eventloop.h"
+#include "platform/timerqueue.h"
 
 class PollLoop : public EventLoop {
 public:
@@ -56,23 +60,19 @@ public:
     bool pumpUntil(const std::function<bool()>& done, int realTimeoutMs = 2000);
 
 private:
-    struct Timer;
     struct Watch;
 
-    void pass(int pollTimeoutMs);
-    void pollDescriptors(int timeoutMs);
-    void fireDueTimers();
-    void fire(const std::shared_ptr<Timer>& timer);
+    void pass(std::int64_t pollTimeoutNs);
+    void pollDescriptors(std::int64_t timeoutNs);
     void runPosted();
-    std::shared_ptr<Timer> nextTimer() const;
-    int msUntilNextTimer() const;
+    // How long the poll may wait for the next timer, in nanoseconds; -1 for as long as it likes.
+    std::int64_t nsUntilNextTimer() const;
 
     Clock clock_;
     std::int64_t manualNow_ = ManualStart;
     bool terminated_ = false;
     std::uint64_t nextId_ = 1;
-    std::uint64_t nextSeq_ = 1;
-    std::map<TimerId, std::shared_ptr<Timer>> timers_;
+    TimerQueue timers_;
     std::map<WatchId, std::shared_ptr<Watch>> watches_;
     std::deque<std::function<void()>> posted_;
 };

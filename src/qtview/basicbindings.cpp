@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "qtview/bindings.h"
+#include "qtview/formview.h"
+#include "qtview/frameclock.h"
 #include "qtview/qttext.h"
 
 namespace qtview {
@@ -296,7 +298,12 @@ GroupBoxBinding::GroupBoxBinding(FormView& form, TGroupBox& box, QWidget* parent
 
 void GroupBoxBinding::syncProperties() {
     ControlBinding::syncProperties();
-    m_box->setTitle(toQString(control()->caption()));
+    // The caption counts the servers as they register: drawn once a frame, not once a server.
+    form().frameClock().defer(m_box, [box = QPointer<QGroupBox>(m_box), control = control()] {
+        // An unchanged title is not set again: setting it lays the box out, which asks for it anew.
+        const QString title = toQString(control->caption());
+        if (box && box->title() != title) box->setTitle(title);
+    });
 }
 
 QString GroupBoxBinding::shownCaption() const { return static_cast<GroupBoxWidget*>(m_box)->shownTitle(); }
@@ -337,8 +344,12 @@ void StatusBarBinding::contentsChanged(const Change& change) {
     const auto& panels = bar().panels();
     if (change.kind == Change::Updated && change.index >= 0 &&
         change.index < static_cast<int>(m_panels.size()) && change.index < static_cast<int>(panels.size())) {
-        m_panels[static_cast<std::size_t>(change.index)]->setText(
-            toQString(panels[static_cast<std::size_t>(change.index)].text));
+        // Panels count queries and answers: their texts are set once a frame, from the bar as it is then.
+        QLabel* label = m_panels[static_cast<std::size_t>(change.index)];
+        form().frameClock().defer(label, [label = QPointer<QLabel>(label), bar = &bar(),
+                                          index = static_cast<std::size_t>(change.index)] {
+            if (label && index < bar->panels().size()) label->setText(toQString(bar->panels()[index].text));
+        });
         return;
     }
     syncContents();

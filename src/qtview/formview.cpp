@@ -15,6 +15,7 @@
 #include "platform/buttons.h"
 #include "platform/dispatch.h"
 #include "qtview/binding.h"
+#include "qtview/frameclock.h"
 #include "qtview/qttext.h"
 
 namespace qtview {
@@ -129,6 +130,7 @@ FormView::FormView(TForm& form, Kind kind) : m_form(&form), m_kind(kind) {
         window->setModal(true);
     }
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_frameClock = new FrameClock(m_window);
     // Return reaches the window when the focused widget does not take it: the default button's turn.
     // A form has no cancel key of its own, so Escape does nothing either.
     new EventHook(m_window, [this](QEvent& event) {

@@ -22,6 +22,7 @@ class QAction;
 namespace qtview {
 
 class ControlBinding;
+class FrameClock;
 
 class FormView {
 public:
@@ -40,6 +41,8 @@ public:
     QWidget* client() const { return m_client; }
     QDialog* dialog() const;
     QMenuBar* menuBar() const { return m_menuBar; }
+    // Paces the window's drawing; texts that change with every answer wait for its next frame.
+    FrameClock& frameClock() const { return *m_frameClock; }
 
     ControlBinding* binding(const TComponent* component) const;
     QWidget* widgetFor(const TControl& control) const;
@@ -90,6 +93,7 @@ private:
     std::vector<std::pair<TMenuItem*, QPointer<QAction>>> m_menuActions;
     std::unordered_map<const TComponent*, std::unique_ptr<ControlBinding>> m_bindings;
     std::unordered_map<const QWidget*, ControlBinding*> m_byWidget;
+    FrameClock* m_frameClock = nullptr;
     int m_layoutDepth = 0;
     bool m_closing = false;
     bool m_closed = false;

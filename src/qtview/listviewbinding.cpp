@@ -9,6 +9,7 @@
 
 #include "qtview/dragsource.h"
 #include "qtview/formview.h"
+#include "qtview/frameclock.h"
 #include "qtview/qttext.h"
 
 namespace qtview {
@@ -133,7 +134,40 @@ void ListViewBinding::applyColumns() {
         m_tree->header()->resizeSection(static_cast<int>(i), std::max(0, columns[i].width));
 }
 
+void ListViewBinding::cellChanged(int row, int column) {
+    const int columns = m_model->columnCount();
+    if (row < 0 || row >= m_model->rowCount() || columns == 0) return;
+    std::uint64_t& cells = m_changedCells[row];
+    if (column < 0 || column >= 64)
+        cells = ~std::uint64_t{0};
+    else
+        cells |= std::uint64_t{1} << column;
+    form().frameClock().defer(m_model, [tree = QPointer<QTreeView>(m_tree), this] {
+        if (tree) flushCells(true);
+    });
+}
+
+void ListViewBinding::flushCells(bool onScreenOnly) {
+    if (m_changedCells.empty()) return;
+    std::map<int, std::uint64_t> changed;
+    changed.swap(m_changedCells);
+    if (!m_tree->isVisible()) return;  // a view that shows again paints everything anyway
+    int top = 0, bottom = m_model->rowCount() - 1;
+    if (onScreenOnly) {
+        top = std::max(0, m_tree->indexAt(QPoint(0, 0)).row());
+        const int last = m_tree->indexAt(QPoint(0, m_tree->viewport()->height() - 1)).row();
+        if (last >= 0) bottom = last;
+    }
+    const int columns = m_model->columnCount();
+    for (auto it = changed.lower_bound(top); it != changed.end() && it->first <= bottom; ++it) {
+        for (int column = 0; column < columns && column < 64; ++column) {
+            if (it->second & (std::uint64_t{1} << column)) m_model->cellChanged(it->first, column);
+        }
+    }
+}
+
 void ListViewBinding::syncContents() {
+    m_changedCells.clear();
     m_model->apply(Change{Change::Reset});
     applyColumns();
     showSelection();
@@ -149,15 +183,25 @@ void ListViewBinding::contentsChanged(const Change& change) {
             if (change.index >= 0 && change.index < m_model->rowCount())
                 m_tree->scrollTo(m_model->index(change.index, 0), QAbstractItemView::EnsureVisible);
             return;
+        case Change::Updated:
+            if (change.index >= 0 && change.index < m_model->rowCount() &&
+                m_model->rowCount() == view().count()) {
+                cellChanged(change.index, change.column);
+                return;
+            }
+            m_model->apply(change);
+            return;
         case Change::Inserted:
         case Change::Removed:
-        case Change::Updated:
+            // The waiting cells still name the rows as they were.
+            flushCells(false);
             m_model->apply(change);
             // Qt keeps the selected row through insertions and removals as the component does;
             // only a removed selected row needs the component's word.
             if (change.kind == Change::Removed) showSelection();
             return;
         case Change::Columns:
+            m_changedCells.clear();
             m_model->apply(change);
             applyColumns();
             showSelection();

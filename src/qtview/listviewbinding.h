@@ -5,6 +5,8 @@
 // under the pointer (none over empty space) before their mouse-down. Header clicks go to the
 // component; no menu opens by itself.
 #include <QTreeView>
+#include <cstdint>
+#include <map>
 
 #include "platform/listview.h"
 #include "qtview/binding.h"
@@ -33,9 +35,16 @@ private:
     void pressed(QMouseEvent& event, bool doubleClick);
     void released();
     void startDrag();
+    // Cell changes wait for the next frame; then only the rows on screen are told to the view (the
+    // others are read afresh when scrolled to). Rows in or out tell all the waiting ones first (the
+    // view lays its rows out again then and asking it what is on screen would lay them out now).
+    void cellChanged(int row, int column);
+    void flushCells(bool onScreenOnly);
 
     ListViewWidget* m_tree;
     ListViewModel* m_model;
+    // Changed cells by row: bit c for column c.
+    std::map<int, std::uint64_t> m_changedCells;
 };
 
 }  // namespace qtview

@@ -39,14 +39,7 @@ void ListViewModel::apply(const Change& change) {
             return;
         case Change::Updated: {
             if (change.index < 0 || change.index >= m_rows || m_rows != rows) break;
-            if (m_columns == 0) return;
-            if (change.column < 0) {
-                emit dataChanged(index(change.index, 0), index(change.index, m_columns - 1),
-                                 {Qt::DisplayRole});
-            } else if (change.column < m_columns) {
-                const QModelIndex cell = index(change.index, change.column);
-                emit dataChanged(cell, cell, {Qt::DisplayRole});
-            }
+            cellChanged(change.index, change.column);
             return;
         }
         case Change::Selection:
@@ -60,6 +53,16 @@ void ListViewModel::apply(const Change& change) {
     }
     // A reset, or a notice that does not fit what the model shows: read everything again.
     reset();
+}
+
+void ListViewModel::cellChanged(int row, int column) {
+    if (row < 0 || row >= m_rows || m_columns == 0) return;
+    if (column < 0) {
+        emit dataChanged(index(row, 0), index(row, m_columns - 1), {Qt::DisplayRole});
+    } else if (column < m_columns) {
+        const QModelIndex cell = index(row, column);
+        emit dataChanged(cell, cell, {Qt::DisplayRole});
+    }
 }
 
 TListItem* ListViewModel::itemAt(int row) const {

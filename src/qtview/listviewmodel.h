@@ -16,6 +16,8 @@ public:
     explicit ListViewModel(TListView& view, QObject* parent = nullptr);
 
     void apply(const Change& change);
+    // Tells the views that a cell of a row, as the model has announced its rows, has new text.
+    void cellChanged(int row, int column);
     // The row's item, nullptr outside the rows.
     TListItem* itemAt(int row) const;
 

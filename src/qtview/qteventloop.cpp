@@ -1,24 +1,18 @@
 #include "qtview/qteventloop.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
-#include <climits>
+#include <stdexcept>
 
 #include "platform/dispatch.h"
 
 namespace qtview {
-
-struct QtEventLoop::Timer {
-    TimerId id = 0;
-    std::uint32_t interval = 0;
-    std::int64_t due = 0;
-    QTimer* qt = nullptr;
-    std::function<void()> fire;
-    bool running = false;
-};
 
 struct QtEventLoop::Watch {
     WatchId id = 0;
@@ -40,12 +34,20 @@ void release(QObject* object) {
 
 }  // namespace
 
-QtEventLoop::QtEventLoop() : m_context(std::make_unique<QObject>()) {}
+QtEventLoop::QtEventLoop() : m_context(std::make_unique<QObject>()) {
+    // CLOCK_MONOTONIC is the steady clock of now().
+    m_clockFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_clockFd < 0) throw std::runtime_error("timerfd_create failed");
+    m_clock = new QSocketNotifier(m_clockFd, QSocketNotifier::Read, m_context.get());
+    QObject::connect(m_clock, &QSocketNotifier::activated, m_context.get(), [this] { clockRang(); });
+    m_timers.rescheduled = [this] { armClock(); };
+}
 
 QtEventLoop::~QtEventLoop() {
-    for (auto& [id, t] : m_timers) t->qt = nullptr;
     for (auto& [id, w] : m_watches) w->read = w->write = nullptr;
-    m_context.reset();  // deletes every QTimer and notifier and drops posted work
+    m_context.reset();  // deletes every notifier and drops posted work
+    m_timers.clear();
+    ::close(m_clockFd);
 }
 
 std::int64_t QtEventLoop::now() const {
@@ -54,51 +56,40 @@ std::int64_t QtEventLoop::now() const {
 }
 
 EventLoop::TimerId QtEventLoop::startTimer(std::uint32_t intervalMs, std::function<void()> fire) {
-    auto timer = std::make_shared<Timer>();
-    timer->id = m_nextId++;
-    timer->interval = intervalMs;
-    timer->fire = std::move(fire);
-    m_timers[timer->id] = timer;
-    if (intervalMs == 0) return timer->id;  // never fires
-
-    timer->qt = new QTimer(m_context.get());
-    timer->qt->setTimerType(intervalMs < 50 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    std::weak_ptr<Timer> weak = timer;
-    QObject::connect(timer->qt, &QTimer::timeout, m_context.get(), [this, weak] {
-        if (auto t = weak.lock()) this->fire(t);
-    });
-    armTimer(*timer);
-    return timer->id;
-}
-
-void QtEventLoop::armTimer(Timer& timer) {
-    // QTimer counts in int milliseconds; longer intervals wait in steps and check the due time.
-    timer.due = now() + timer.interval;
-    const int step = static_cast<int>(std::min<std::uint32_t>(timer.interval, INT_MAX));
-    timer.qt->start(step);
-}
-
-void QtEventLoop::fire(const std::shared_ptr<Timer>& timer) {
-    if (timer->running || !timer->qt) return;
-    if (timer->interval > static_cast<std::uint32_t>(INT_MAX)) {
-        const std::int64_t left = timer->due - now();
-        if (left > 0) {
-            timer->qt->start(static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
-            return;
-        }
-        armTimer(*timer);
-    }
-    timer->running = true;
-    plat::runHandler(timer->fire);  // `timer` keeps the record alive if the handler stops it
-    timer->running = false;
+    const TimerId id = m_nextId++;
+    m_timers.start(id, intervalMs, now(), std::move(fire));
+    armClock();
+    return id;
 }
 
 void QtEventLoop::stopTimer(TimerId id) {
-    auto it = m_timers.find(id);
-    if (it == m_timers.end()) return;
-    release(it->second->qt);
-    it->second->qt = nullptr;
-    m_timers.erase(it);
+    m_timers.stop(id);
+    armClock();
+}
+
+void QtEventLoop::armClock() {
+    const std::int64_t due = m_timers.nextDue();
+    if (due == m_armedFor) return;
+    m_armedFor = due;
+    itimerspec spec{};
+    if (due != TimerQueue::Never) {
+        // The start of the millisecond the timer is due in (never 0, which would disarm it).
+        const std::int64_t at = std::max<std::int64_t>(due, 1);
+        spec.it_value.tv_sec = at / 1000;
+        spec.it_value.tv_nsec = (at % 1000) * 1'000'000;
+    }
+    ::timerfd_settime(m_clockFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void QtEventLoop::clockRang() {
+    std::uint64_t expirations = 0;
+    while (::read(m_clockFd, &expirations, sizeof expirations) > 0) {
+    }
+    // The expiry disarmed it; each tick sets it again before its handler runs (rescheduled).
+    m_armedFor = TimerQueue::Never - 1;
+    const std::int64_t t = now();
+    m_timers.fireDue(t);
+    armClock();
 }
 
 EventLoop::WatchId QtEventLoop::watchFd(int fd, unsigned events, std::function<void(unsigned)> ready) {

@@ -3,6 +3,9 @@
 // calls for posted work, so that everything keeps running inside Qt's nested loops (menus, modal
 // dialogs, message boxes) just as in the main one.
 //
+// The timers keep their deadlines as in the poll loop (TimerQueue); one timerfd set to the next due
+// time wakes the loop, to the microsecond and in every nested loop alike.
+//
 // The same rules as the poll loop: a timer or watch whose handler is still running is not called
 // again until it has returned (missed ticks are dropped); timers, watches and posted work may be
 // added or removed from any handler, their own included; what a callback throws goes to
@@ -14,6 +17,9 @@
 #include <memory>
 
 #include "platform/eventloop.h"
+#include "platform/timerqueue.h"
+
+class QSocketNotifier;
 
 namespace qtview {
 
@@ -41,17 +47,20 @@ public:
     std::size_t watchCount() const { return m_watches.size(); }
 
 private:
-    struct Timer;
     struct Watch;
 
-    void fire(const std::shared_ptr<Timer>& timer);
-    void armTimer(Timer& timer);
+    // Sets the timerfd to the next due time (or disarms it).
+    void armClock();
+    void clockRang();
     void serve(const std::shared_ptr<Watch>& watch, unsigned ready);
     void enableNotifiers(Watch& watch);
 
     // Parent of every timer and notifier, and the target of posted work: deleting it drops them all.
     std::unique_ptr<QObject> m_context;
-    std::map<TimerId, std::shared_ptr<Timer>> m_timers;
+    TimerQueue m_timers;
+    int m_clockFd = -1;
+    QSocketNotifier* m_clock = nullptr;
+    std::int64_t m_armedFor = TimerQueue::Never;
     std::map<WatchId, std::shared_ptr<Watch>> m_watches;
     std::uint64_t m_nextId = 1;
     bool m_terminated = false;

@@ -109,6 +109,20 @@ TEST_F(TimerTest, HandlerMayStopRestartOrRetimeItsOwnTimer) {
     EXPECT_FALSE(timer.enabled());
 }
 
+TEST_F(TimerTest, RestartingWithTheSameIntervalKeepsTheDueTimeANewOneCountsFromNow) {
+    TTimer timer;
+    timer.setInterval(40);
+    record(timer);
+    timer.setEnabled(true);
+    advanceTo(50);
+    timer.setInterval(40);  // unchanged: due at 80 as before
+    timer.setEnabled(true);
+    advanceTo(90);
+    timer.setInterval(25);  // new: from 90 on
+    advanceTo(140);
+    EXPECT_EQ(fired, (std::vector<std::int64_t>{40, 80, 115, 140}));
+}
+
 TEST_F(TimerTest, HandlerMayDestroyItsOwnTimer) {
     auto timer = std::make_unique<TTimer>();
     timer->setInterval(10);

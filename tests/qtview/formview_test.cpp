@@ -26,6 +26,7 @@
 #include "platform/menus.h"
 #include "qtfixture.h"
 #include "qtview/dragsource.h"
+#include "qtview/frameclock.h"
 #include "qtview/listviewbinding.h"
 #include "qtview/qteventloop.h"
 #include "qtview/qtview.h"
@@ -115,18 +116,26 @@ TEST_F(FormViewTest, ModelFollowsRowsCellByCellAndResetsOnlyForWholeChanges) {
     EXPECT_EQ(seen.inserted, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
     ASSERT_EQ(model.rowCount(), 2);
 
+    // Cell changes reach the view at the next frame, each changed cell once.
+    qtview::FrameClock& clock = window->frameClock();
+    ASSERT_TRUE(qttest::pumpUntil([&] { return !clock.deferring(); }));
     seen.changed.clear();
     second->setCaption("\xA4\xA4***");
     second->setSubItem(1, "35");
+    EXPECT_TRUE(seen.changed.empty());
+    ASSERT_TRUE(qttest::pumpUntil([&] { return !clock.deferring(); }));
     EXPECT_EQ(seen.changed, (std::vector<std::array<int, 4>>{{1, 0, 1, 0}, {1, 2, 1, 2}}));
     // Code page 1252 arrives as Unicode: 0xA4 is the currency sign.
     EXPECT_EQ(model.data(model.index(1, 0)).toString(), QString::fromUtf8("\u00A4\u00A4***"));
     EXPECT_EQ(model.data(model.index(1, 2)).toString(), "35");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Name");
 
+    // A burst of a thousand changes of two cells: two notices.
     seen.changed.clear();
     for (int i = 0; i < 1000; ++i) (i % 2 ? first : second)->setSubItem(1, std::to_string(i));
-    EXPECT_EQ(seen.changed.size(), 1000u);
+    ASSERT_TRUE(qttest::pumpUntil([&] { return !clock.deferring(); }));
+    EXPECT_EQ(seen.changed, (std::vector<std::array<int, 4>>{{0, 2, 0, 2}, {1, 2, 1, 2}}));
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "999");
     EXPECT_EQ(seen.resets, 0);
 
     form.list.deleteItem(first);

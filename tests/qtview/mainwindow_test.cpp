@@ -110,8 +110,10 @@ TEST_F(MainWindowTest, WindowHasTheFormsLayout) {
 
 TEST_F(MainWindowTest, WidgetsFollowTheirComponents) {
     TcMainForm& f = *form;
+    // The caption and the panels change with every server: they follow at the next frame.
     f.ServerListGroupBox.setCaption("Active Servers (3)");
-    EXPECT_EQ(widget<QGroupBox>(f.ServerListGroupBox)->title(), "Active Servers (3)");
+    EXPECT_TRUE(qttest::pumpUntil(
+        [&] { return widget<QGroupBox>(f.ServerListGroupBox)->title() == "Active Servers (3)"; }));
 
     EXPECT_FALSE(widget(f.ManualUpdateButton)->isVisible());
     EXPECT_TRUE(widget(f.ToggleUpdateButton)->isVisible());
@@ -132,8 +134,9 @@ TEST_F(MainWindowTest, WidgetsFollowTheirComponents) {
         }
         EXPECT_EQ(panels[i]->width(), start[i].second) << i;
     }
+    f.StatusBar1.setPanelText(2, "41");
     f.StatusBar1.setPanelText(2, "42");
-    EXPECT_EQ(panels[2]->text(), "42");
+    EXPECT_TRUE(qttest::pumpUntil([&] { return panels[2]->text() == "42"; }));
 
     auto* log = widget<QPlainTextEdit>(f.DisplayMemo);
     f.AddToIrcLogFormatted(0, "sign \xA4 shown");
@@ -320,6 +323,7 @@ TEST_F(MainWindowTest, Screenshot) {
     f.FavoritesListBox.add(servers.servers[1]->address());
     f.NickListBox.add("Alice*");
     qttest::pumpFor(50);
+    waitForFrame();
 
     const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
     ASSERT_TRUE(QDir().mkpath(folder));

@@ -17,6 +17,7 @@
 #include "platform/application.h"
 #include "qtfixture.h"
 #include "qtview/formview.h"
+#include "qtview/frameclock.h"
 #include "qtview/listviewbinding.h"
 #include "qtview/qteventloop.h"
 #include "qtview/qtview.h"
@@ -64,6 +65,11 @@ protected:
         Application.setExeFolder(m_previousFolder);
         std::error_code ec;
         std::filesystem::remove_all(m_folder, ec);
+    }
+
+    // Waits until the texts deferred to the window's next frame are on their widgets.
+    void waitForFrame() const {
+        ASSERT_TRUE(qttest::pumpUntil([this] { return !window->frameClock().deferring(); }));
     }
 
     template <class W = QWidget>

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "qtview/frameclock.h"
+
 namespace qttest {
 
 namespace {
@@ -100,6 +102,10 @@ void key(QWidget* widget, int key, const QString& text) {
 }
 
 void saveShot(QWidget* widget, const QString& name) {
+    // The texts deferred to the window's next frame are on their widgets first.
+    if (auto* clock = widget->window()->findChild<qtview::FrameClock*>(QString(), Qt::FindDirectChildrenOnly)) {
+        ASSERT_TRUE(pumpUntil([clock] { return !clock->deferring(); })) << name.toStdString();
+    }
     const QString folder = QCoreApplication::applicationDirPath() + "/../artifacts";
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(widget->grab().toImage().save(folder + "/" + name + ".png")) << name.toStdString();

@@ -133,6 +133,7 @@ TEST_F(WindowStates, FilteredViewShowsBothCountsInTheCaption) {
     EXPECT_TRUE(widget(f.Filtered_ServerListView)->isVisible());
     EXPECT_FALSE(widget(f.ServerListView)->isVisible());
     EXPECT_EQ(place(f.Filtered_ServerListView), place(f.ServerListView));
+    waitForFrame();
     EXPECT_EQ(widget<QGroupBox>(f.ServerListGroupBox)->title(), "Active Servers (1) (4)");
     EXPECT_EQ(listBinding(f.Filtered_ServerListView).model()->rowCount(), 1);
     expectCaptionClearOfButtons();
@@ -223,6 +224,7 @@ TEST_F(WindowStates, AThousandRowsStayCheap) {
     qttest::pumpFor(30);
     qtview::ListViewModel* model = listBinding(f.ServerListView).model();
     ASSERT_EQ(model->rowCount(), 1000);
+    waitForFrame();
     EXPECT_EQ(widget<QGroupBox>(f.ServerListGroupBox)->title(), "Active Servers (1000)");
     expectCaptionClearOfButtons();
     // The Status column shows the missed-list marks as currency signs, in a face that has them.

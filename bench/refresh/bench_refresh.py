@@ -117,7 +117,7 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
         if os.environ.get("BENCH_PERF"):
             # BENCH_PERF_CALLS=dwarf for call graphs through libraries built without frame pointers.
             calls = os.environ.get("BENCH_PERF_CALLS", "fp")
-            perf = subprocess.Popen(["perf", "record", "-F", "999", "--call-graph", calls, "-q", "-o",
+            perf = subprocess.Popen(["perf", "record", "-F", os.environ.get("BENCH_PERF_FREQ", "999"), "--call-graph", calls, "-q", "-o",
                                      os.environ["BENCH_PERF"], "-p", str(proc.pid)],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
@@ -192,6 +192,15 @@ def run_qstat(fleet, n, scratch):
     return {"cpu": cpu, "answered": answered, "up": up, "wall": wall, "cpu_per_server": cpu / max(answered, 1)}
 
 
+def run_floor(bin_dir, fleet, n, spacing_ms):
+    # The bare paced loop against the same fleet: what its system calls cost with nothing else done.
+    fleet.send("phase")
+    out = subprocess.run([os.path.join(bin_dir, "bench_pacedfloor"), str(n), str(spacing_ms)],
+                         stdout=subprocess.PIPE, text=True, timeout=120 + 4 * n * spacing_ms / 1000).stdout.split()
+    answered, cpu = int(out[0]), float(out[1])
+    return {"answered": answered, "cpu_per_server": cpu / max(answered, 1)}
+
+
 def main():
     if len(sys.argv) != 4:
         raise SystemExit(__doc__)
@@ -201,6 +210,7 @@ def main():
     try:
         p = run_program(bin_dir, fleet, n, spacing_ms, scratch)
         q = run_qstat(fleet, n, scratch)
+        floor = run_floor(bin_dir, fleet, n, spacing_ms)
     finally:
         fleet.close()
     pacing = p["span"] / ((n - 1) * spacing_ms / 1000) if n > 1 and spacing_ms > 0 else float("nan")
@@ -217,6 +227,9 @@ def main():
           f"CPU {q['cpu']:.3f} s, {q['cpu_per_server'] * 1e6:.1f} us per server")
     ratio = q["cpu_per_server"] / p["cpu_per_server"] if p["cpu_per_server"] > 0 else float("inf")
     print(f"ratio QStat / program CPU per server: {ratio:.2f}")
+    print(f"floor, a bare paced loop (timer, sendto, poll, recvfrom) on the same fleet: {floor['answered']} "
+          f"answered, {floor['cpu_per_server'] * 1e6:.1f} us per server; program / floor: "
+          f"{p['cpu_per_server'] / max(floor['cpu_per_server'], 1e-9):.2f}")
     shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -130,9 +130,9 @@ inline char* put(char* to, std::string_view text) {
     return to + text.size();
 }
 
-// Room left over by growth beyond this is given back, keeping a little for the next answer of about
-// the same size.
-std::size_t fitted(std::size_t size) { return size + size / 16 + 1; }
+// Room left over by growth is given back in full (a server holds its lists for as long as it is
+// registered); a list a little under its room keeps it for the next answer of about the same size.
+std::size_t fitted(std::size_t size) { return size; }
 bool roomy(std::size_t capacity, std::size_t size) { return capacity > fitted(size) + size / 16 + 1; }
 
 }  // namespace
@@ -228,8 +228,22 @@ void TNameValueList::rebuildIndex(std::size_t slots) {
         if (m_entries[i].begin != None) link(i);
 }
 
+void TNameValueList::resizeIndex(std::size_t slots) {
+    // Each slot moves as it is, the last entry of its name with the ring behind it: no name is
+    // hashed or compared again.
+    std::vector<std::uint32_t> old(slots, None);
+    old.swap(m_slots);
+    const std::size_t mask = slots - 1;
+    for (const std::uint32_t index : old) {
+        if (index == None) continue;
+        std::size_t i = m_entries[index].hash & mask;
+        while (m_slots[i] != None) i = (i + 1) & mask;
+        m_slots[i] = index;
+    }
+}
+
 void TNameValueList::makeRoom() {
-    if (full(m_used, m_slots.size())) rebuildIndex(slotsFor(m_used + 1));
+    if (full(m_used, m_slots.size())) resizeIndex(slotsFor(m_used + 1));
 }
 
 void TNameValueList::unslot(std::size_t i) {
@@ -279,12 +293,45 @@ void TNameValueList::rewriteValue(Entry& e, std::string_view value) {
 
 void TNameValueList::addOrUpdate(std::string_view name, std::string_view value) {
     makeRoom();
-    const std::uint32_t hash = foldedHash(name);
+    std::uint32_t hash = 0;
+    std::uint32_t nameSize;
+    std::uint32_t slot = None;
     std::uint32_t free = None;
-    const std::uint32_t slot = findSlot(name, hash, &free);
+    if (name.size() - 1 < 8) {
+        // Most names are short: one word gives the separator test, the folding, the hash and the
+        // comparisons, as foldedHash and sameFolded would compute them.
+        const std::size_t n = name.size();
+        const std::uint64_t w = word(name.data(), n);
+        const std::uint64_t x = w ^ (static_cast<unsigned char>(m_separator) * Ones);
+        const std::uint64_t seps = (x - Ones) & ~x & Highs;
+        nameSize = seps ? std::min<std::uint32_t>(static_cast<std::uint32_t>(std::countr_zero(seps)) / 8,
+                                                  static_cast<std::uint32_t>(n))
+                        : static_cast<std::uint32_t>(n);
+        const std::uint64_t folded = foldedWord(name.data(), n);
+        std::uint64_t h = (n * 0x9E3779B97F4A7C15ull ^ folded) * 0xFF51AFD7ED558CCDull;
+        hash = static_cast<std::uint32_t>(h ^ (h >> 32));
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t index = m_slots[i];
+            if (index == None) {
+                free = static_cast<std::uint32_t>(i);
+                break;
+            }
+            const Entry& e = m_entries[index];
+            if (e.hash == hash && e.nameSize == n && foldedWord(m_text.data() + e.begin, n) == folded) {
+                slot = static_cast<std::uint32_t>(i);
+                break;
+            }
+        }
+    } else {
+        nameSize = nameLength(name, m_separator);
+        hash = foldedHash(name);
+        // Looked up as a whole even when it holds the separator: upper-casing can make it equal a
+        // name without one (0xFF, 0x9F).
+        slot = findSlot(name, hash, &free);
+    }
     if (slot == None) {
         const std::uint32_t begin = m_text.size;
-        const auto nameSize = nameLength(name, m_separator);
         char* out = put(m_text.extend(name.size() + 1 + value.size()), name);
         *out = m_separator;
         put(out + 1, value);
@@ -344,24 +391,34 @@ void TNameValueList::remove(int i) {
     e.begin = None;
     --m_live;
     ++m_dead;
-    compact();
+    pack(true);  // the entry is still in its name's ring
 }
 
-void TNameValueList::pack() {
+void TNameValueList::pack(bool relink) {
     Text text;
     text.reallocate(m_text.size - m_garbage);
     std::vector<Entry> entries;
     entries.reserve(m_live);
-    for (const Entry& e : m_entries) {
+    for (Entry& e : m_entries) {
         if (e.begin == None) continue;
-        entries.push_back(Entry{text.size, e.size, e.nameSize, 0, e.hash});
+        entries.push_back(Entry{text.size, e.size, e.nameSize, e.next, e.hash});
         put(text.extend(e.size), textOf(e));
+        e.begin = static_cast<std::uint32_t>(entries.size() - 1);  // where it went
+    }
+    if (!relink) {
+        // The rings and the slots hold live entries only: they follow them to their new places.
+        for (Entry& e : entries) e.next = m_entries[e.next].begin;
+        for (std::uint32_t& index : m_slots)
+            if (index != None) index = m_entries[index].begin;
     }
     m_text = std::move(text);
     m_entries.swap(entries);
     m_dead = 0;
     m_garbage = 0;
-    rebuildIndex(slotsFor(m_live + 1));
+    if (relink)
+        rebuildIndex(slotsFor(m_live + 1));
+    else if (slotsFor(m_live + 1) != m_slots.size())
+        resizeIndex(slotsFor(m_live + 1));
 }
 
 void TNameValueList::compact() {
@@ -376,7 +433,7 @@ void TNameValueList::compact() {
         entries.assign(m_entries.begin(), m_entries.end());
         m_entries.swap(entries);
     }
-    if (m_slots.size() > 2 * slotsFor(m_live)) rebuildIndex(slotsFor(m_live));
+    if (m_slots.size() > 2 * slotsFor(m_live)) resizeIndex(slotsFor(m_live));
 }
 
 void TNameValueList::clear() {

@@ -73,8 +73,10 @@ private:
     std::uint32_t findSlot(std::string_view name, std::uint32_t hash, std::uint32_t* free) const;
     void link(std::uint32_t index);
     void makeRoom();
+    void resizeIndex(std::size_t slots);
     void unslot(std::size_t slot);
-    void pack();
+    // relink: the index is built again from the entries (some dead ones may still be linked).
+    void pack(bool relink = false);
     void rebuildIndex(std::size_t slots);
     void rewriteValue(Entry& e, std::string_view value);
 

@@ -39,9 +39,11 @@ std::uint32_t load32(const char* p) {
 std::uint64_t word(const char* p, std::size_t n) {
     if (n == 8) return load64(p);
     if (n >= 4) return load32(p) | std::uint64_t{load32(p + n - 4)} << (8 * (n - 4));
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    return w;
+    if (n == 0) return 0;
+    const auto byte = [p](std::size_t i) {
+        return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    };
+    return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
 // The folding of a word that holds bytes of 0x80 and above, through the table.
@@ -54,21 +56,31 @@ std::uint64_t word(const char* p, std::size_t n) {
 }
 
 // Up to 8 bytes of text, folded. Bytes below 0x80 are folded eight at a time (a-z lose 0x20).
-inline std::uint64_t foldedWord(const char* p, std::size_t n) {
-    const std::uint64_t w = word(p, n);
+// w is word(p, n).
+inline std::uint64_t folded(std::uint64_t w, const char* p, std::size_t n) {
     if ((w & Highs) != 0) return foldedByTable(p, n);
     const std::uint64_t fromA = w + (0x80 - 'a') * Ones;
     const std::uint64_t pastZ = w + (0x80 - 'z' - 1) * Ones;
     return w - ((fromA & ~pastZ & Highs) >> 2);
 }
 
+inline std::uint64_t foldedWord(const char* p, std::size_t n) { return folded(word(p, n), p, n); }
+
+// One step of the hash: the next folded word mixed in.
+inline std::uint64_t mixed(std::uint64_t h, std::uint64_t folded) {
+    h = (h ^ folded) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+}
+
+// The same for a name of 1 to 8 bytes, from its folded word.
+inline std::uint32_t shortHash(std::uint64_t folded, std::size_t n) {
+    return static_cast<std::uint32_t>(mixed(n * 0x9E3779B97F4A7C15ull, folded));
+}
+
 inline std::uint32_t foldedHash(std::string_view name) {
     std::uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
-    for (std::size_t i = 0; i < name.size(); i += 8) {
-        h = (h ^ foldedWord(name.data() + i, std::min<std::size_t>(8, name.size() - i))) *
-            0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
+    for (std::size_t i = 0; i < name.size(); i += 8)
+        h = mixed(h, foldedWord(name.data() + i, std::min<std::size_t>(8, name.size() - i)));
     return static_cast<std::uint32_t>(h);
 }
 
@@ -201,10 +213,13 @@ std::string_view TNameValueList::valueView(std::string_view name) const {
 }
 
 void TNameValueList::link(std::uint32_t index) {
-    Entry& e = m_entries[index];
-    const std::string_view name = nameOf(e);
     std::uint32_t free = None;
-    const std::uint32_t slot = findSlot(name, e.hash, &free);
+    const std::uint32_t slot = findSlot(nameOf(m_entries[index]), m_entries[index].hash, &free);
+    linkAt(index, slot, free);
+}
+
+void TNameValueList::linkAt(std::uint32_t index, std::uint32_t slot, std::uint32_t free) {
+    Entry& e = m_entries[index];
     if (slot == None) {
         e.next = index;
         ++m_used;
@@ -216,6 +231,24 @@ void TNameValueList::link(std::uint32_t index) {
     e.next = last.next;
     last.next = index;
     m_slots[slot] = index;
+}
+
+inline std::uint32_t TNameValueList::findShort(std::uint64_t w, std::uint64_t f, std::size_t n,
+                                               std::uint32_t hash, std::uint32_t* free) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t index = m_slots[i];
+        if (index == None) {
+            *free = static_cast<std::uint32_t>(i);
+            return None;
+        }
+        const Entry& e = m_entries[index];
+        if (e.hash != hash || e.nameSize != n) continue;
+        // The same bytes, or the same once folded.
+        const char* other = m_text.data() + e.begin;
+        const std::uint64_t v = word(other, n);
+        if (v == w || folded(v, other, n) == f) return static_cast<std::uint32_t>(i);
+    }
 }
 
 void TNameValueList::rebuildIndex(std::size_t slots) {
@@ -294,12 +327,16 @@ void TNameValueList::rewriteValue(Entry& e, std::string_view value) {
 void TNameValueList::addOrUpdate(std::string_view name, std::string_view value) {
     makeRoom();
     std::uint32_t hash = 0;
+    std::uint32_t partHash = 0;  // of the part before the separator, when the name holds one
+    bool partFound = false;      // its slot, or the free one for it, looked up already
+    std::uint32_t partSlot = None;
+    std::uint32_t partFree = None;
     std::uint32_t nameSize;
     std::uint32_t slot = None;
     std::uint32_t free = None;
     if (name.size() - 1 < 8) {
         // Most names are short: one word gives the separator test, the folding, the hash and the
-        // comparisons, as foldedHash and sameFolded would compute them.
+        // comparisons, as nameLength, foldedHash and sameFolded would compute them.
         const std::size_t n = name.size();
         const std::uint64_t w = word(name.data(), n);
         const std::uint64_t x = w ^ (static_cast<unsigned char>(m_separator) * Ones);
@@ -307,21 +344,17 @@ void TNameValueList::addOrUpdate(std::string_view name, std::string_view value) 
         nameSize = seps ? std::min<std::uint32_t>(static_cast<std::uint32_t>(std::countr_zero(seps)) / 8,
                                                   static_cast<std::uint32_t>(n))
                         : static_cast<std::uint32_t>(n);
-        const std::uint64_t folded = foldedWord(name.data(), n);
-        std::uint64_t h = (n * 0x9E3779B97F4A7C15ull ^ folded) * 0xFF51AFD7ED558CCDull;
-        hash = static_cast<std::uint32_t>(h ^ (h >> 32));
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const std::uint32_t index = m_slots[i];
-            if (index == None) {
-                free = static_cast<std::uint32_t>(i);
-                break;
-            }
-            const Entry& e = m_entries[index];
-            if (e.hash == hash && e.nameSize == n && foldedWord(m_text.data() + e.begin, n) == folded) {
-                slot = static_cast<std::uint32_t>(i);
-                break;
-            }
+        const std::uint64_t f = folded(w, name.data(), n);
+        hash = shortHash(f, n);
+        // The part before a separator is folded already: its low bytes.
+        if (nameSize < n)
+            partHash = nameSize == 0 ? foldedHash({})
+                                     : shortHash(f & (~std::uint64_t{0} >> (64 - 8 * nameSize)), nameSize);
+        slot = findShort(w, f, n, hash, &free);
+        if (slot == None && nameSize < n && nameSize > 0) {
+            const std::uint64_t part = ~std::uint64_t{0} >> (64 - 8 * nameSize);
+            partSlot = findShort(w & part, f & part, nameSize, partHash, &partFree);
+            partFound = true;
         }
     } else {
         nameSize = nameLength(name, m_separator);
@@ -329,6 +362,7 @@ void TNameValueList::addOrUpdate(std::string_view name, std::string_view value) 
         // Looked up as a whole even when it holds the separator: upper-casing can make it equal a
         // name without one (0xFF, 0x9F).
         slot = findSlot(name, hash, &free);
+        if (nameSize < name.size()) partHash = foldedHash(name.substr(0, nameSize));
     }
     if (slot == None) {
         const std::uint32_t begin = m_text.size;
@@ -339,9 +373,11 @@ void TNameValueList::addOrUpdate(std::string_view name, std::string_view value) 
         ++m_live;
         if (nameSize < name.size()) {
             // Its name is only the part before the separator.
-            m_entries.push_back(
-                Entry{begin, m_text.size - begin, nameSize, index, foldedHash(name.substr(0, nameSize))});
-            link(index);
+            m_entries.push_back(Entry{begin, m_text.size - begin, nameSize, index, partHash});
+            if (partFound)
+                linkAt(index, partSlot, partFree);
+            else
+                link(index);
         } else {
             m_entries.push_back(Entry{begin, m_text.size - begin, nameSize, index, hash});
             ++m_used;
@@ -361,9 +397,18 @@ void TNameValueList::addOrUpdate(std::string_view name, std::string_view value) 
         unslot(slot);
     else
         last.next = first.next;
+    --m_live;
+    if (firstIndex + 1 == m_entries.size()) {
+        // The entry added last leaves no gap (and gives its bytes back when they are the last too).
+        if (first.begin + first.size == m_text.size)
+            m_text.size = first.begin;
+        else
+            m_garbage += first.size;
+        m_entries.pop_back();
+        return;
+    }
     m_garbage += first.size;
     first.begin = None;
-    --m_live;
     ++m_dead;
 }
 

@@ -71,7 +71,12 @@ private:
     // The slot of the name's entries (each slot holds the last of them), or None; free, when given,
     // gets the first slot where the name could go.
     std::uint32_t findSlot(std::string_view name, std::uint32_t hash, std::uint32_t* free) const;
+    // The same for a name of 1 to 8 bytes given as its word w and folded word f.
+    std::uint32_t findShort(std::uint64_t w, std::uint64_t f, std::size_t n, std::uint32_t hash,
+                            std::uint32_t* free) const;
     void link(std::uint32_t index);
+    // Puts the entry in its name's ring at the slot findSlot gave (or at free when there was none).
+    void linkAt(std::uint32_t index, std::uint32_t slot, std::uint32_t free);
     void makeRoom();
     void resizeIndex(std::size_t slots);
     void unslot(std::size_t slot);

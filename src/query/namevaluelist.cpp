@@ -184,17 +184,38 @@ std::vector<std::string> TNameValueList::entries() const {
     return all;
 }
 
+namespace {
+
+// A slot's tag: seven bits of its name's hash and one that is never 0, which marks a free slot. A
+// probe reads the names of the slots whose tags match, about one in 128 of the others.
+inline unsigned char tagOf(std::uint32_t hash) { return static_cast<unsigned char>(hash >> 25 | 0x80); }
+
+}  // namespace
+
+std::uint32_t TNameValueList::hashOf(const Entry& e) const { return foldedHash(nameOf(e)); }
+
+void TNameValueList::allocateIndex(std::size_t slots) {
+    // The slots' entry numbers, then their tags, in one block of just that size.
+    const std::size_t words = slots + slots / 4;
+    if (m_slots.size() == words)
+        std::fill(m_slots.begin(), m_slots.end(), 0);
+    else
+        std::vector<std::uint32_t>(words, 0).swap(m_slots);
+    m_slotCount = static_cast<std::uint32_t>(slots);
+}
+
 inline std::uint32_t TNameValueList::findSlot(std::string_view name, std::uint32_t hash,
                                               std::uint32_t* free) const {
-    if (m_slots.empty()) return None;
-    const std::size_t mask = m_slots.size() - 1;
+    if (m_slotCount == 0) return None;
+    const std::size_t mask = m_slotCount - 1;
+    const unsigned char* tags = tagBytes();
+    const unsigned char tag = tagOf(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = m_slots[i];
-        if (slot == None) {
+        if (tags[i] == 0) {
             if (free) *free = static_cast<std::uint32_t>(i);
             return None;
         }
-        if (m_entries[slot].hash == hash && sameFolded(nameOf(m_entries[slot]), name))
+        if (tags[i] == tag && sameFolded(nameOf(m_entries[m_slots[i]]), name))
             return static_cast<std::uint32_t>(i);
     }
 }
@@ -214,16 +235,18 @@ std::string_view TNameValueList::valueView(std::string_view name) const {
 
 void TNameValueList::link(std::uint32_t index) {
     std::uint32_t free = None;
-    const std::uint32_t slot = findSlot(nameOf(m_entries[index]), m_entries[index].hash, &free);
-    linkAt(index, slot, free);
+    const std::uint32_t hash = hashOf(m_entries[index]);
+    const std::uint32_t slot = findSlot(nameOf(m_entries[index]), hash, &free);
+    linkAt(index, slot, free, hash);
 }
 
-void TNameValueList::linkAt(std::uint32_t index, std::uint32_t slot, std::uint32_t free) {
+void TNameValueList::linkAt(std::uint32_t index, std::uint32_t slot, std::uint32_t free, std::uint32_t hash) {
     Entry& e = m_entries[index];
     if (slot == None) {
         e.next = index;
         ++m_used;
         m_slots[free] = index;
+        tagBytes()[free] = tagOf(hash);
         return;
     }
     // The entries of a name form a ring in list order; the slot names the last.
@@ -235,15 +258,17 @@ void TNameValueList::linkAt(std::uint32_t index, std::uint32_t slot, std::uint32
 
 inline std::uint32_t TNameValueList::findShort(std::uint64_t w, std::uint64_t f, std::size_t n,
                                                std::uint32_t hash, std::uint32_t* free) const {
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_slotCount - 1;
+    const unsigned char* tags = tagBytes();
+    const unsigned char tag = tagOf(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t index = m_slots[i];
-        if (index == None) {
+        if (tags[i] == 0) {
             *free = static_cast<std::uint32_t>(i);
             return None;
         }
-        const Entry& e = m_entries[index];
-        if (e.hash != hash || e.nameSize != n) continue;
+        if (tags[i] != tag) continue;
+        const Entry& e = m_entries[m_slots[i]];
+        if (e.nameSize != n) continue;
         // The same bytes, or the same once folded.
         const char* other = m_text.data() + e.begin;
         const std::uint64_t v = word(other, n);
@@ -252,44 +277,48 @@ inline std::uint32_t TNameValueList::findShort(std::uint64_t w, std::uint64_t f,
 }
 
 void TNameValueList::rebuildIndex(std::size_t slots) {
-    if (slots == m_slots.size())
-        std::fill(m_slots.begin(), m_slots.end(), None);
-    else
-        std::vector<std::uint32_t>(slots, None).swap(m_slots);
+    allocateIndex(slots);
     m_used = 0;
     for (std::uint32_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].begin != None) link(i);
 }
 
 void TNameValueList::resizeIndex(std::size_t slots) {
-    // Each slot moves as it is, the last entry of its name with the ring behind it: no name is
-    // hashed or compared again.
-    std::vector<std::uint32_t> old(slots, None);
+    // Each slot moves with its tag, the last entry of its name with the ring behind it: no name is
+    // compared again.
+    std::vector<std::uint32_t> old;
     old.swap(m_slots);
+    const std::size_t oldCount = m_slotCount;
+    const auto* oldTags = reinterpret_cast<const unsigned char*>(old.data() + oldCount);
+    allocateIndex(slots);
+    unsigned char* tags = tagBytes();
     const std::size_t mask = slots - 1;
-    for (const std::uint32_t index : old) {
-        if (index == None) continue;
-        std::size_t i = m_entries[index].hash & mask;
-        while (m_slots[i] != None) i = (i + 1) & mask;
-        m_slots[i] = index;
+    for (std::size_t j = 0; j < oldCount; ++j) {
+        if (oldTags[j] == 0) continue;
+        std::size_t i = hashOf(m_entries[old[j]]) & mask;
+        while (tags[i] != 0) i = (i + 1) & mask;
+        m_slots[i] = old[j];
+        tags[i] = oldTags[j];
     }
 }
 
 void TNameValueList::makeRoom() {
-    if (full(m_used, m_slots.size())) resizeIndex(slotsFor(m_used + 1));
+    if (full(m_used, m_slotCount)) resizeIndex(slotsFor(m_used + 1));
 }
 
 void TNameValueList::unslot(std::size_t i) {
     // Linear probing without tombstones: the slots after the freed one move back where their names
     // can still be found.
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t j = (i + 1) & mask; m_slots[j] != None; j = (j + 1) & mask) {
-        const std::size_t home = m_entries[m_slots[j]].hash & mask;
+    const std::size_t mask = m_slotCount - 1;
+    unsigned char* tags = tagBytes();
+    for (std::size_t j = (i + 1) & mask; tags[j] != 0; j = (j + 1) & mask) {
+        const std::size_t home = hashOf(m_entries[m_slots[j]]) & mask;
         if (((j - home) & mask) < ((j - i) & mask)) continue;
         m_slots[i] = m_slots[j];
+        tags[i] = tags[j];
         i = j;
     }
-    m_slots[i] = None;
+    tags[i] = 0;
     --m_used;
 }
 
@@ -300,7 +329,7 @@ void TNameValueList::append(std::string_view entry) {
     const auto nameSize = nameLength(entry, m_separator);
     const std::string text(entry);  // entry may be a view of this list
     put(m_text.extend(text.size()), text);
-    m_entries.push_back(Entry{begin, size, nameSize, 0, foldedHash(entry.substr(0, nameSize))});
+    m_entries.push_back(Entry{begin, size, nameSize, 0});
     ++m_live;
     link(static_cast<std::uint32_t>(m_entries.size() - 1));
 }
@@ -362,7 +391,6 @@ void TNameValueList::addOrUpdate(std::string_view name, std::string_view value) 
         // Looked up as a whole even when it holds the separator: upper-casing can make it equal a
         // name without one (0xFF, 0x9F).
         slot = findSlot(name, hash, &free);
-        if (nameSize < name.size()) partHash = foldedHash(name.substr(0, nameSize));
     }
     if (slot == None) {
         const std::uint32_t begin = m_text.size;
@@ -373,15 +401,14 @@ void TNameValueList::addOrUpdate(std::string_view name, std::string_view value) 
         ++m_live;
         if (nameSize < name.size()) {
             // Its name is only the part before the separator.
-            m_entries.push_back(Entry{begin, m_text.size - begin, nameSize, index, partHash});
+            m_entries.push_back(Entry{begin, m_text.size - begin, nameSize, index});
             if (partFound)
-                linkAt(index, partSlot, partFree);
+                linkAt(index, partSlot, partFree, partHash);
             else
                 link(index);
         } else {
-            m_entries.push_back(Entry{begin, m_text.size - begin, nameSize, index, hash});
-            ++m_used;
-            m_slots[free] = index;
+            m_entries.push_back(Entry{begin, m_text.size - begin, nameSize, index});
+            linkAt(index, None, free, hash);
         }
         return;
     }
@@ -423,9 +450,8 @@ void TNameValueList::set(int i, std::string_view entry) {
     e.begin = m_text.size;
     e.size = static_cast<std::uint32_t>(text.size());
     e.nameSize = nameSize;
-    e.hash = foldedHash(name);
     put(m_text.extend(text.size()), text);
-    if (!sameFolded(oldName, name)) rebuildIndex(m_slots.size());
+    if (!sameFolded(oldName, name)) rebuildIndex(m_slotCount);
 }
 
 void TNameValueList::remove(int i) {
@@ -446,15 +472,16 @@ void TNameValueList::pack(bool relink) {
     entries.reserve(m_live);
     for (Entry& e : m_entries) {
         if (e.begin == None) continue;
-        entries.push_back(Entry{text.size, e.size, e.nameSize, e.next, e.hash});
+        entries.push_back(Entry{text.size, e.size, e.nameSize, e.next});
         put(text.extend(e.size), textOf(e));
         e.begin = static_cast<std::uint32_t>(entries.size() - 1);  // where it went
     }
     if (!relink) {
         // The rings and the slots hold live entries only: they follow them to their new places.
         for (Entry& e : entries) e.next = m_entries[e.next].begin;
-        for (std::uint32_t& index : m_slots)
-            if (index != None) index = m_entries[index].begin;
+        const unsigned char* tags = tagBytes();
+        for (std::size_t i = 0; i < m_slotCount; ++i)
+            if (tags[i] != 0) m_slots[i] = m_entries[m_slots[i]].begin;
     }
     m_text = std::move(text);
     m_entries.swap(entries);
@@ -462,7 +489,7 @@ void TNameValueList::pack(bool relink) {
     m_garbage = 0;
     if (relink)
         rebuildIndex(slotsFor(m_live + 1));
-    else if (slotsFor(m_live + 1) != m_slots.size())
+    else if (slotsFor(m_live + 1) != m_slotCount)
         resizeIndex(slotsFor(m_live + 1));
 }
 
@@ -478,12 +505,12 @@ void TNameValueList::compact() {
         entries.assign(m_entries.begin(), m_entries.end());
         m_entries.swap(entries);
     }
-    if (m_slots.size() > 2 * slotsFor(m_live)) resizeIndex(slotsFor(m_live));
+    if (m_slotCount > 2 * slotsFor(m_live)) resizeIndex(slotsFor(m_live));
 }
 
 void TNameValueList::clear() {
     m_text.size = 0;
     m_entries.clear();
-    std::fill(m_slots.begin(), m_slots.end(), None);
+    std::fill_n(tagBytes(), m_slotCount, 0);
     m_live = m_dead = m_used = m_garbage = 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/listview.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/dispatch.h"
@@ -55,6 +56,9 @@ void TListItem::setSubItem(int i, std::string_view text) {
 }
 
 void TListItem::addSubItem(const std::string& text) {
+    // Rows are filled one sub-item per column: room for them all at once, not the vector's doubling.
+    if (m_subItems.empty() && m_owner->columns().size() > 1)
+        m_subItems.reserve(m_owner->columns().size() - 1);
     m_subItems.push_back(text);
     m_owner->rowChanged(*this, static_cast<int>(m_subItems.size()));
 }
@@ -112,17 +116,59 @@ TListItem* TListView::add() {
     return item;
 }
 
+namespace {
+
+std::size_t homeOf(const void* data, std::size_t mask) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(data) * 0x9E3779B97F4A7C15ull) >> 32) &
+           mask;
+}
+
+}  // namespace
+
+std::size_t TListView::dataSlot(const void* data) const {
+    const std::size_t mask = m_byData.size() - 1;
+    std::size_t i = homeOf(data, mask);
+    while (m_byData[i] && m_byData[i]->m_data != data) i = (i + 1) & mask;
+    return i;
+}
+
+void TListView::resizeDataIndex(std::size_t slots) {
+    std::vector<TListItem*> old(slots, nullptr);
+    old.swap(m_byData);
+    for (TListItem* row : old)
+        if (row) m_byData[dataSlot(row->m_data)] = row;
+}
+
 void TListView::indexData(TListItem& item) {
-    if (item.m_data) m_byData[item.m_data].push_back(&item);
+    if (!item.m_data) return;
+    if ((m_dataRefs + 1) * 4 > m_byData.size() * 3)
+        resizeDataIndex(std::max<std::size_t>(16, m_byData.size() * 2));
+    TListItem*& head = m_byData[dataSlot(item.m_data)];
+    if (!head) ++m_dataRefs;
+    item.m_sameData = head;
+    head = &item;
 }
 
 void TListView::unindexData(TListItem& item) {
-    if (!item.m_data) return;
-    auto it = m_byData.find(item.m_data);
-    if (it == m_byData.end()) return;
-    auto& rows = it->second;
-    rows.erase(std::remove(rows.begin(), rows.end(), &item), rows.end());
-    if (rows.empty()) m_byData.erase(it);
+    if (!item.m_data || m_byData.empty()) return;
+    std::size_t i = dataSlot(item.m_data);
+    TListItem** link = &m_byData[i];
+    while (*link && *link != &item) link = &(*link)->m_sameData;
+    if (!*link) return;
+    *link = item.m_sameData;
+    item.m_sameData = nullptr;
+    if (m_byData[i]) return;
+    // Linear probing without tombstones: the slots after the freed one move back where their
+    // references can still be found.
+    --m_dataRefs;
+    const std::size_t mask = m_byData.size() - 1;
+    for (std::size_t j = (i + 1) & mask; m_byData[j]; j = (j + 1) & mask) {
+        const std::size_t home = homeOf(m_byData[j]->m_data, mask);
+        if (((j - home) & mask) < ((j - i) & mask)) continue;
+        m_byData[i] = m_byData[j];
+        m_byData[j] = nullptr;
+        i = j;
+    }
 }
 
 void TListView::renumberFrom(int index) {
@@ -148,7 +194,8 @@ void TListView::clear() {
     if (m_rows.empty()) return;
     m_selected = nullptr;
     m_pendingVisibleItem = nullptr;
-    m_byData.clear();
+    std::fill(m_byData.begin(), m_byData.end(), nullptr);
+    m_dataRefs = 0;
     m_rows.clear();
     send(Change::Reset, -1);
 }
@@ -159,11 +206,10 @@ TListItem* TListView::findData(const void* data) const {
             if (!row->m_data) return row.get();
         return nullptr;
     }
-    auto it = m_byData.find(data);
-    if (it == m_byData.end()) return nullptr;
-    TListItem* first = nullptr;
-    for (TListItem* row : it->second)
-        if (!first || row->m_index < first->m_index) first = row;
+    if (m_byData.empty()) return nullptr;
+    TListItem* first = m_byData[dataSlot(data)];
+    for (TListItem* row = first; row; row = row->m_sameData)
+        if (row->m_index < first->m_index) first = row;
     return first;
 }
 

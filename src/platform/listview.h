@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/control.h"
@@ -52,6 +51,7 @@ private:
     std::string m_caption;
     std::vector<std::string> m_subItems;
     void* m_data = nullptr;
+    TListItem* m_sameData = nullptr;  // another row with the same data reference, in no order
 };
 
 using TLVCompareEvent =
@@ -125,14 +125,20 @@ private:
     void rowChanged(const TListItem& item, int column);
     void indexData(TListItem& item);
     void unindexData(TListItem& item);
+    // The slot of data's rows, or the empty slot where they would go; the index must not be empty.
+    std::size_t dataSlot(const void* data) const;
+    void resizeDataIndex(std::size_t slots);
     void renumberFrom(int index);
     void send(Change::Kind kind, int index, int count = 0, int column = -1);
     void sortBy(const std::function<int(TListItem*, TListItem*)>& compare);
 
     std::vector<TListColumn> m_columns;
     std::vector<std::unique_ptr<TListItem>> m_rows;
-    // Rows by data reference (non-null only); the first in display order is the one with the lowest index.
-    std::unordered_map<const void*, std::vector<TListItem*>> m_byData;
+    // Rows by data reference (non-null only), open addressing in a power of two of slots: each slot leads
+    // to one row of that reference and on through m_sameData to the others; the first in display order
+    // is the one with the lowest index. A row costs one pointer here, not a node and a vector.
+    std::vector<TListItem*> m_byData;
+    std::size_t m_dataRefs = 0;  // slots in use
     TListItem* m_selected = nullptr;
     int m_updateDepth = 0;
     bool m_dirty = false;

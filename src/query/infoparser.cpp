@@ -34,31 +34,30 @@ void readPairsAndPlayers(PacketReader& in, TServerClass& server) {
     if (!count) return;
     in.count = *count;
 
-    bool cvars = true;
     std::string plain;
     while (!in.atEnd()) {
-        if (cvars) {
-            const std::string_view key = in.readStringView();
-            const std::string_view value = in.readStringView();
-            if (key.empty() && value.empty()) {
-                cvars = false;
-                in.skip(SkippedAfterCvars);
-                in.count -= SkippedAfterCvars;
-            } else {
-                server.Cvars.addOrUpdate(key, value);
-            }
-        } else {
-            if (!in.readByteValue()) break;  // unused
-            const std::string_view name = in.readStringView();
-            // One byte (real servers send the clan tag's place there), then a string (the tag).
-            if (!in.readByteValue()) break;
-            in.readStringView();
-            const std::optional<std::string> data = in.readThreeBytes();
-            if (!data) break;  // a record cut off is not stored
-            // The record that brings the count to 0 is read but not stored.
-            StripColorCodes(name, plain);
-            if (in.count > 0 && !plain.empty()) server.Players.addOrUpdate(plain, *data);
+        const std::string_view key = in.readStringView();
+        const std::string_view value = in.readStringView();
+        if (key.empty() && value.empty()) {
+            in.skip(SkippedAfterCvars);
+            in.count -= SkippedAfterCvars;
+            if (in.count <= 0) return;
+            break;  // the players follow
         }
+        server.Cvars.addOrUpdate(key, value);
+        if (in.count <= 0) return;
+    }
+    while (!in.atEnd()) {
+        if (!in.readByteValue()) break;  // unused
+        const std::string_view name = in.readStringView();
+        // One byte (real servers send the clan tag's place there), then a string (the tag).
+        if (!in.readByteValue()) break;
+        in.readStringView();
+        const std::optional<std::string> data = in.readThreeBytes();
+        if (!data) break;  // a record cut off is not stored
+        // The record that brings the count to 0 is read but not stored.
+        StripColorCodes(name, plain);
+        if (in.count > 0 && !plain.empty()) server.Players.addOrUpdate(plain, *data);
         if (in.count <= 0) break;
     }
 }

@@ -50,9 +50,8 @@ private:
         std::uint32_t size;      // of the whole entry
         std::uint32_t nameSize;  // bytes before the first separator (all of them when there is none)
         std::uint32_t next;      // the next entry of this name; the last one's leads back to the first
-        std::uint32_t hash;      // of the folded name
     };
-    static constexpr std::uint32_t None = 0xFFFFFFFF;  // an empty slot; also a dead entry's begin
+    static constexpr std::uint32_t None = 0xFFFFFFFF;  // no slot or entry; also a dead entry's begin
 
     // The entries' bytes one after the other, grown by doubling and trimmed by compact().
     struct Text {
@@ -71,21 +70,37 @@ private:
     // The slot of the name's entries (each slot holds the last of them), or None; free, when given,
     // gets the first slot where the name could go.
     std::uint32_t findSlot(std::string_view name, std::uint32_t hash, std::uint32_t* free) const;
+    // The same for a name of 1 to 8 bytes given as its word w and folded word f.
+    std::uint32_t findShort(std::uint64_t w, std::uint64_t f, std::size_t n, std::uint32_t hash,
+                            std::uint32_t* free) const;
     void link(std::uint32_t index);
+    // Puts the entry in its name's ring at the slot findSlot gave (or at free when there was none).
+    void linkAt(std::uint32_t index, std::uint32_t slot, std::uint32_t free, std::uint32_t hash);
+    std::uint32_t hashOf(const Entry& e) const;
+    // m_slotCount slots and their tags, all free.
+    void allocateIndex(std::size_t slots);
+    const unsigned char* tagBytes() const {
+        return reinterpret_cast<const unsigned char*>(m_slots.data() + m_slotCount);
+    }
+    unsigned char* tagBytes() { return reinterpret_cast<unsigned char*>(m_slots.data() + m_slotCount); }
     void makeRoom();
+    void resizeIndex(std::size_t slots);
     void unslot(std::size_t slot);
-    void pack();
+    // relink: the index is built again from the entries (some dead ones may still be linked).
+    void pack(bool relink = false);
     void rebuildIndex(std::size_t slots);
     void rewriteValue(Entry& e, std::string_view value);
 
     char m_separator;
-    std::uint32_t m_live = 0;     // entries not deleted
-    std::uint32_t m_dead = 0;     // deleted entries still in m_entries
-    std::uint32_t m_used = 0;     // slots not None: names with entries
-    std::uint32_t m_garbage = 0;  // bytes of m_text no entry uses
+    std::uint32_t m_live = 0;       // entries not deleted
+    std::uint32_t m_dead = 0;       // deleted entries still in m_entries
+    std::uint32_t m_used = 0;       // slots not None: names with entries
+    std::uint32_t m_garbage = 0;    // bytes of m_text no entry uses
+    std::uint32_t m_slotCount = 0;  // a power of two, or 0
     Text m_text;
     std::vector<Entry> m_entries;
-    std::vector<std::uint32_t> m_slots;  // open addressing, a power of two in size
+    // Open addressing: m_slotCount entry numbers, then a tag byte for each slot (0: free).
+    std::vector<std::uint32_t> m_slots;
 };
 
 class TServerClass {

@@ -159,7 +159,7 @@ public:
 std::vector<std::string> masterLines(int n) {
     std::vector<std::string> lines;
     for (int i = 0; i < n; ++i) {
-        lines.push_back("10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
+        lines.push_back("127." + std::to_string(3 + i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
                         std::to_string(i % 256) + ":27733");
     }
     return lines;

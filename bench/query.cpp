@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -95,6 +96,31 @@ void ParseTypicalAnswer(benchmark::State& state) {
     state.counters["players"] = server.Players.count();
 }
 BENCHMARK(ParseTypicalAnswer);
+
+// The same answer as the first one of a server: in a refresh every answer is its server's first of the
+// cycle, so its lists start out with no room. Servers are made ahead, untimed.
+void ParseTypicalAnswerFreshServer(benchmark::State& state) {
+    const std::string datagram = typicalAnswer();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(datagram.data());
+    constexpr int batch = 1000;
+    std::vector<std::unique_ptr<TServerClass>> servers;
+    int next = batch;
+    for (auto _ : state) {
+        if (next == batch) {
+            state.PauseTiming();
+            servers.clear();
+            for (int i = 0; i < batch; ++i)
+                servers.push_back(std::make_unique<TServerClass>("127.0.0.2", "27733"));
+            next = 0;
+            state.ResumeTiming();
+        }
+        TServerClass& server = *servers[static_cast<std::size_t>(next++)];
+        parseInfoResponse(bytes, static_cast<int>(datagram.size()), server);
+        extractServerSummary(server);
+        benchmark::DoNotOptimize(server.NumPlayers);
+    }
+}
+BENCHMARK(ParseTypicalAnswerFreshServer);
 
 // The worst a server can send in the receive buffer, 10 KB of short pairs: distinct keys (0); keys each
 // set and removed again (1); every key set, then set again under its name followed by "=" (a second

@@ -53,7 +53,7 @@ void TcMainForm::RequestPlayerList(const std::string& IP, const std::string& Por
 
 bool TcMainForm::SendUDPPacketTo(const std::string& IP, const std::string& Port, const void* Bytes,
                                  int Length) {
-    // A text that does not resolve throws from here and ends the handler that asked for the query.
+    // A text that does not resolve throws from here; RequestPlayerList reports it and goes on.
     std::uint32_t address = plat::resolveIPv4(IP);
     if (address == Loopback) address = LocalAddress;
     const auto port = static_cast<std::uint16_t>(decimalPortOr(Port, DefaultGamePort));

@@ -198,7 +198,8 @@ def run_floor(bin_dir, fleet, n, spacing_ms):
     out = subprocess.run([os.path.join(bin_dir, "bench_pacedfloor"), str(n), str(spacing_ms)],
                          stdout=subprocess.PIPE, text=True, timeout=120 + 4 * n * spacing_ms / 1000).stdout.split()
     answered, cpu = int(out[0]), float(out[1])
-    return {"answered": answered, "cpu_per_server": cpu / max(answered, 1)}
+    span = fleet.stats()[2]
+    return {"answered": answered, "cpu_per_server": cpu / max(answered, 1), "span": span}
 
 
 def main():
@@ -230,6 +231,8 @@ def main():
     print(f"floor, a bare paced loop (timer, sendto, poll, recvfrom) on the same fleet: {floor['answered']} "
           f"answered, {floor['cpu_per_server'] * 1e6:.1f} us per server; program / floor: "
           f"{p['cpu_per_server'] / max(floor['cpu_per_server'], 1e-9):.2f}")
+    if n > 1 and spacing_ms > 0:
+        print(f"  its pacing ratio: {floor['span'] / ((n - 1) * spacing_ms / 1000):.4f}")
     shutil.rmtree(scratch, ignore_errors=True)
 
 

@@ -36,9 +36,9 @@ bool TcMainForm::AddToIrcLogFormatted(std::int32_t ChannelID, const std::string&
     if (!ChannelMaster) return false;
     // A CR or LF from outside (a deciphered chat line) would split the line on the display and in
     // the file, where each line is one text line.
-    const std::string text = plat::lineBreaksToBlanks(Text);
-    auto write = [this, &text](TChannel& channel) {
-        const std::string line = statuslog::formatLogLine(text);
+    // One stamp for the line in every channel it goes to.
+    const std::string line = statuslog::formatLogLine(plat::lineBreaksToBlanks(Text));
+    auto write = [this, &line](TChannel& channel) {
         channel.Log.push_back(line);
         if (onDisplay(ChatChannelTabControl, channel)) DisplayMemo.append(line);
         writeLogFile(channel);
@@ -49,7 +49,7 @@ bool TcMainForm::AddToIrcLogFormatted(std::int32_t ChannelID, const std::string&
         write(*channel);
         return true;
     }
-    // A copy: nothing here adds or removes channels.
+    // A copy, so that the walk never depends on what the writes' observers do.
     const std::vector<TChannel*> channels = ChannelMaster->Channels;
     for (TChannel* channel : channels) write(*channel);
     return true;

@@ -28,6 +28,25 @@ def cpu_seconds(pid):
     return total / 1e9
 
 
+def switches(pid):
+    # Context switches of every thread, voluntary and not: about one per wake-up of a thread.
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        total += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total
+
+
+def minor_faults(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[7])
+
+
 def status_kb(pid, key):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -122,7 +141,8 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
         fleet.send("go")
-        c_go, t_go = cpu_seconds(proc.pid), time.monotonic()
+        c_go, t_go, s_go = cpu_seconds(proc.pid), time.monotonic(), switches(proc.pid)
+        f_go = minor_faults(proc.pid)
         limit = 30 + 4 * n * spacing_ms / 1000
         if perf and os.environ.get("BENCH_PERF_SECONDS"):
             time.sleep(float(os.environ["BENCH_PERF_SECONDS"]))
@@ -137,7 +157,8 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
             fleet.send("dump " + os.environ["BENCH_DUMP"])
             fleet.proc.stdout.readline()
         time.sleep(0.5)  # the last frame is drawn
-        c_end, t_end = cpu_seconds(proc.pid), time.monotonic()
+        c_end, t_end, s_end = cpu_seconds(proc.pid), time.monotonic(), switches(proc.pid)
+        f_end = minor_faults(proc.pid)
         if perf:
             perf.send_signal(signal.SIGINT)
             perf.wait(timeout=30)
@@ -164,7 +185,8 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
             "refresh_s": t_end - t_go, "cpu": c_end - c_go, "idle_rate": idle_rate,
             "cpu_per_server": busy / max(answered, 1),
             "peak_kb": peak_kb, "rss_before_kb": rss_before_kb, "rss_end_kb": rss_end_kb,
-            "term_s": term_s, "exit": proc.returncode,
+            "term_s": term_s, "exit": proc.returncode, "switches": s_end - s_go,
+            "faults": f_end - f_go,
         }
     finally:
         if proc.poll() is None:
@@ -197,9 +219,10 @@ def run_floor(bin_dir, fleet, n, spacing_ms):
     fleet.send("phase")
     out = subprocess.run([os.path.join(bin_dir, "bench_pacedfloor"), str(n), str(spacing_ms)],
                          stdout=subprocess.PIPE, text=True, timeout=120 + 4 * n * spacing_ms / 1000).stdout.split()
-    answered, cpu = int(out[0]), float(out[1])
+    answered, cpu, switched = int(out[0]), float(out[1]), int(out[2])
     span = fleet.stats()[2]
-    return {"answered": answered, "cpu_per_server": cpu / max(answered, 1), "span": span}
+    return {"answered": answered, "cpu_per_server": cpu / max(answered, 1), "span": span,
+            "switches": switched / max(answered, 1)}
 
 
 def main():
@@ -220,6 +243,8 @@ def main():
     print(f"program: {p['answered']} answered ({p['queries']} queries) in {p['refresh_s']:.2f} s, "
           f"CPU {p['cpu']:.3f} s, idle {p['idle_rate'] * 1000:.3f} ms/s")
     print(f"  CPU per answered server (idle subtracted): {p['cpu_per_server'] * 1e6:.1f} us")
+    print(f"  context switches per answered server: {p['switches'] / max(p['answered'], 1):.2f}")
+    print(f"  page faults per answered server: {p['faults'] / max(p['answered'], 1):.2f}")
     print(f"  pacing ratio: {pacing:.4f} (first queries span {p['span']:.3f} s)")
     print(f"  peak RSS: {p['peak_kb'] / 1024:.1f} MB (before the list {p['rss_before_kb'] / 1024:.1f} MB, "
           f"growth {growth:.0f} bytes per server; at the end {p['rss_end_kb'] / 1024:.1f} MB)")
@@ -231,6 +256,7 @@ def main():
     print(f"floor, a bare paced loop (timer, sendto, poll, recvfrom) on the same fleet: {floor['answered']} "
           f"answered, {floor['cpu_per_server'] * 1e6:.1f} us per server; program / floor: "
           f"{p['cpu_per_server'] / max(floor['cpu_per_server'], 1e-9):.2f}")
+    print(f"  its context switches per answered server: {floor['switches']:.2f}")
     if n > 1 and spacing_ms > 0:
         print(f"  its pacing ratio: {floor['span'] / ((n - 1) * spacing_ms / 1000):.4f}")
     shutil.rmtree(scratch, ignore_errors=True)

@@ -1,7 +1,7 @@
 // The floor under the refresh benchmark's CPU figure: the same paced exchange with the same fleet,
 // done by a bare loop that does nothing else (a periodic timer, one getInfo per tick, poll, and one
 // receive per answer). What the program spends above this is its own.
-//   bench_pacedfloor N SPACING_MS   prints "<answered> <cpu seconds>"
+//   bench_pacedfloor N SPACING_MS   prints "<answered> <cpu seconds> <context switches>"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -21,6 +21,12 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &r);
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
            double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+long contextSwitches() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_nvcsw + r.ru_nivcsw;
 }
 
 double monotonicSeconds() {
@@ -54,6 +60,7 @@ int main(int argc, char** argv) {
     static char buffer[10241];
     int sent = 0, answered = 0;
     const double cpu0 = cpuSeconds();
+    const long switches0 = contextSwitches();
     // Bounded: the fleet answers at once; a lost answer ends the run at this deadline.
     const double deadline = monotonicSeconds() + 30 + 2.0 * n * double(spacingMs) / 1000;
     while (answered < n && monotonicSeconds() < deadline) {
@@ -79,6 +86,6 @@ int main(int argc, char** argv) {
                 ++answered;
         }
     }
-    std::printf("%d %.6f\n", answered, cpuSeconds() - cpu0);
+    std::printf("%d %.6f %ld\n", answered, cpuSeconds() - cpu0, contextSwitches() - switches0);
     return 0;
 }

@@ -51,18 +51,23 @@ void ControlBinding::syncProperties() {
     TControl& c = *m_control;
     QWidget* w = m_widget;
     if (!w) return;
+    // Called on every property change (a caption that counts servers changes hundreds of times a
+    // second): what is unchanged is not set again, as Qt would announce it to the widget each time.
     w->setEnabled(c.enabled());
-    w->setToolTip(c.hint().empty() ? QString() : toQString(c.hint()));
+    const QString hint = c.hint().empty() ? QString() : toQString(c.hint());
+    if (w->toolTip() != hint) w->setToolTip(hint);
     if (!m_fontSet || c.font() != m_font) {
         m_font = c.font();
         m_fontSet = true;
         // The default font is the form's, as the window carries it.
         w->setFont(m_font == TFont{} ? QFont() : qtFont(m_font));
     }
-    if (c.cursor() == TCursor::Default)
-        w->unsetCursor();
-    else
-        w->setCursor(qtCursor(c.cursor()));
+    if (c.cursor() == TCursor::Default) {
+        if (w->testAttribute(Qt::WA_SetCursor)) w->unsetCursor();
+    } else {
+        const Qt::CursorShape shape = qtCursor(c.cursor());
+        if (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != shape) w->setCursor(shape);
+    }
     if (m_focusPolicy != Qt::NoFocus) w->setFocusPolicy(c.tabStop() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 

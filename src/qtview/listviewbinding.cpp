@@ -143,27 +143,37 @@ void ListViewBinding::cellChanged(int row, int column) {
     else
         cells |= std::uint64_t{1} << column;
     form().frameClock().defer(m_model, [tree = QPointer<QTreeView>(m_tree), this] {
-        if (tree) flushCells(true);
+        if (tree) flushCells();
     });
 }
 
-void ListViewBinding::flushCells(bool onScreenOnly) {
+void ListViewBinding::flushCells() {
     if (m_changedCells.empty()) return;
     std::map<int, std::uint64_t> changed;
     changed.swap(m_changedCells);
     if (!m_tree->isVisible()) return;  // a view that shows again paints everything anyway
-    int top = 0, bottom = m_model->rowCount() - 1;
-    if (onScreenOnly) {
-        top = std::max(0, m_tree->indexAt(QPoint(0, 0)).row());
-        const int last = m_tree->indexAt(QPoint(0, m_tree->viewport()->height() - 1)).row();
-        if (last >= 0) bottom = last;
-    }
+    const int top = std::max(0, m_tree->indexAt(QPoint(0, 0)).row());
+    const int last = m_tree->indexAt(QPoint(0, m_tree->viewport()->height() - 1)).row();
+    const int bottom = last >= 0 ? last : m_model->rowCount() - 1;
     const int columns = m_model->columnCount();
     for (auto it = changed.lower_bound(top); it != changed.end() && it->first <= bottom; ++it) {
         for (int column = 0; column < columns && column < 64; ++column) {
             if (it->second & (std::uint64_t{1} << column)) m_model->cellChanged(it->first, column);
         }
     }
+}
+
+void ListViewBinding::shiftChangedCells(const Change& change) {
+    if (change.count <= 0 || m_changedCells.empty() || m_changedCells.rbegin()->first < change.index) return;
+    const int by = change.kind == Change::Inserted ? change.count : -change.count;
+    std::map<int, std::uint64_t> shifted;
+    for (const auto& [row, cells] : m_changedCells) {
+        if (row < change.index)
+            shifted.emplace_hint(shifted.end(), row, cells);
+        else if (by > 0 || row >= change.index + change.count)
+            shifted.emplace_hint(shifted.end(), row + by, cells);
+    }
+    m_changedCells.swap(shifted);
 }
 
 void ListViewBinding::syncContents() {
@@ -193,8 +203,8 @@ void ListViewBinding::contentsChanged(const Change& change) {
             return;
         case Change::Inserted:
         case Change::Removed:
-            // The waiting cells still name the rows as they were.
-            flushCells(false);
+            // The waiting cells still name the rows as they were: they move with their rows.
+            shiftChangedCells(change);
             m_model->apply(change);
             // Qt keeps the selected row through insertions and removals as the component does;
             // only a removed selected row needs the component's word.

@@ -36,10 +36,11 @@ private:
     void released();
     void startDrag();
     // Cell changes wait for the next frame; then only the rows on screen are told to the view (the
-    // others are read afresh when scrolled to). Rows in or out tell all the waiting ones first (the
-    // view lays its rows out again then and asking it what is on screen would lay them out now).
+    // others are read afresh when scrolled to). Rows in or out move the waiting changes with their
+    // rows: nothing is told then (asking the view what is on screen would lay its rows out at once).
     void cellChanged(int row, int column);
-    void flushCells(bool onScreenOnly);
+    void flushCells();
+    void shiftChangedCells(const Change& change);
 
     ListViewWidget* m_tree;
     ListViewModel* m_model;

@@ -152,6 +152,30 @@ TEST_F(FormViewTest, ModelFollowsRowsCellByCellAndResetsOnlyForWholeChanges) {
     EXPECT_EQ(model.rowCount(), 51);
 }
 
+TEST_F(FormViewTest, WaitingCellChangesMoveWithTheirRowsAndWaitForTheFrame) {
+    qtview::ListViewModel& model = *listBinding().model();
+    qtview::FrameClock& clock = window->frameClock();
+    TListItem* alpha = addRow(form.list, "", "alpha");
+    TListItem* beta = addRow(form.list, "", "beta");
+    TListItem* gamma = addRow(form.list, "", "gamma");
+    ASSERT_TRUE(qttest::pumpUntil([&] { return !clock.deferring(); }));
+    ModelSignals seen(model);
+
+    gamma->setSubItem(1, "30");
+    beta->setSubItem(1, "20");
+    alpha->setSubItem(1, "10");
+    // Rows coming and going tell nothing of the waiting cells; the frame tells each where it is now.
+    addRow(form.list, "", "delta");
+    form.list.deleteItem(alpha);
+    EXPECT_TRUE(seen.changed.empty());
+    ASSERT_TRUE(qttest::pumpUntil([&] { return !clock.deferring(); }));
+    EXPECT_EQ(seen.changed, (std::vector<std::array<int, 4>>{{0, 2, 0, 2}, {1, 2, 1, 2}, {2, 1, 2, 1}}));
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "20");
+    EXPECT_EQ(model.data(model.index(1, 2)).toString(), "30");
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), "delta");
+    EXPECT_EQ(seen.resets, 0);
+}
+
 TEST_F(FormViewTest, MouseButtonsSelectAsTheListControlDoes) {
     for (const char* name : {"a", "b", "c"}) addRow(form.list, "", name);
     std::vector<std::string> events;
@@ -290,6 +314,38 @@ TEST_F(FormViewTest, CursorAndFocusGoThroughTheView) {
     // Focus the user moves is the screen's active control too.
     listBinding().tree()->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(Screen.activeControl(), &form.list);
+}
+
+TEST_F(FormViewTest, PropertyChangesSetOnlyWhatChangedOnTheWidget) {
+    QWidget& memo = memoWidget();
+    struct Counter : QObject {
+        int tips = 0, cursors = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            tips += e->type() == QEvent::ToolTipChange;
+            cursors += e->type() == QEvent::CursorChange;
+            return false;
+        }
+    } counter;
+    memo.installEventFilter(&counter);
+
+    form.memo.setHint("Status log");
+    form.memo.setCursor(TCursor::HandPoint);
+    EXPECT_EQ(memo.toolTip(), "Status log");
+    EXPECT_EQ(memo.cursor().shape(), Qt::PointingHandCursor);
+    const int tips = counter.tips, cursors = counter.cursors;
+    EXPECT_GE(tips, 1);
+    EXPECT_GE(cursors, 1);
+    // A property changed hundreds of times a second leaves the others alone.
+    for (int i = 0; i < 100; ++i) form.memo.setEnabled(i % 2 == 1);
+    EXPECT_TRUE(memo.isEnabled());
+    EXPECT_EQ(counter.tips, tips);
+    EXPECT_EQ(counter.cursors, cursors);
+
+    form.memo.setHint("");
+    form.memo.setCursor(TCursor::Default);
+    EXPECT_TRUE(memo.toolTip().isEmpty());
+    EXPECT_FALSE(memo.testAttribute(Qt::WA_SetCursor));
+    memo.removeEventFilter(&counter);
 }
 
 namespace {

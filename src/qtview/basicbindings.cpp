@@ -317,24 +317,57 @@ QRect GroupBoxBinding::clientRect() const {
 
 // --- Status bar ---
 
+PanelLabel::PanelLabel(const QString& text, Qt::Alignment alignment, int width, QWidget* parent)
+    : QFrame(parent), m_text(text), m_alignment(alignment) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setContentsMargins(2, 0, 2, 0);
+    setFixedWidth(width);
+    // Opaque: what lies behind it is not painted again with it.
+    setAutoFillBackground(true);
+}
+
+void PanelLabel::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    update(contentsRect());
+}
+
+QSize PanelLabel::sizeHint() const {
+    // One line of text, as a label of this frame and margins asks for.
+    const QMargins margins = contentsMargins();
+    return {width(), fontMetrics().height() + margins.top() + margins.bottom()};
+}
+
+void PanelLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    QRect r = contentsRect();
+    // A framed label keeps its text half an x off the frame on the side it is aligned to.
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), m_alignment);
+    const int indent = fontMetrics().horizontalAdvance(u'x') / 2;
+    if (align & Qt::AlignLeft) r.setLeft(r.left() + indent);
+    if (align & Qt::AlignRight) r.setRight(r.right() - indent);
+    if (align & Qt::AlignTop) r.setTop(r.top() + indent);
+    if (align & Qt::AlignBottom) r.setBottom(r.bottom() - indent);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawItemText(&painter, r, static_cast<int>(align) | Qt::TextForceLeftToRight, option.palette,
+                          isEnabled(), m_text, foregroundRole());
+}
+
 StatusBarBinding::StatusBarBinding(FormView& form, TStatusBar& bar, QWidget* parent)
     : ControlBinding(form, bar, new QStatusBar(parent)), m_bar(static_cast<QStatusBar*>(widget())) {
     m_bar->setSizeGripEnabled(true);
 }
 
 void StatusBarBinding::syncContents() {
-    for (QLabel* label : m_panels) {
+    for (PanelLabel* label : m_panels) {
         m_bar->removeWidget(label);
         delete label;
     }
     m_panels.clear();
     for (const TStatusPanel& panel : bar().panels()) {
-        auto* label = new QLabel(toQString(panel.text), m_bar);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(qtAlignment(panel.alignment));
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setFixedWidth(panel.width);
-        label->setContentsMargins(2, 0, 2, 0);
+        auto* label = new PanelLabel(toQString(panel.text), qtAlignment(panel.alignment), panel.width, m_bar);
         m_bar->addWidget(label);
         m_panels.push_back(label);
     }
@@ -345,8 +378,8 @@ void StatusBarBinding::contentsChanged(const Change& change) {
     if (change.kind == Change::Updated && change.index >= 0 &&
         change.index < static_cast<int>(m_panels.size()) && change.index < static_cast<int>(panels.size())) {
         // Panels count queries and answers: their texts are set once a frame, from the bar as it is then.
-        QLabel* label = m_panels[static_cast<std::size_t>(change.index)];
-        form().frameClock().defer(label, [label = QPointer<QLabel>(label), bar = &bar(),
+        PanelLabel* label = m_panels[static_cast<std::size_t>(change.index)];
+        form().frameClock().defer(label, [label = QPointer<PanelLabel>(label), bar = &bar(),
                                           index = static_cast<std::size_t>(change.index)] {
             if (label && index < bar->panels().size()) label->setText(toQString(bar->panels()[index].text));
         });

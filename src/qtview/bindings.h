@@ -151,11 +151,30 @@ private:
     QGroupBox* m_box;
 };
 
+// A status panel: a framed line of text, as wide as its panel, drawn as a label draws it. Its text
+// changes with every query and answer; a label would ask the bar to lay itself out again each time
+// (and the bar then repaints whole), this one repaints only itself.
+class PanelLabel : public QFrame {
+public:
+    PanelLabel(const QString& text, Qt::Alignment alignment, int width, QWidget* parent);
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    Qt::Alignment m_alignment;
+};
+
 class StatusBarBinding : public ControlBinding {
 public:
     StatusBarBinding(FormView& form, TStatusBar& bar, QWidget* parent);
     // The panel labels, left to right (for tests and the screenshot).
-    const std::vector<QLabel*>& panels() const { return m_panels; }
+    const std::vector<PanelLabel*>& panels() const { return m_panels; }
 
 protected:
     void syncContents() override;
@@ -164,7 +183,7 @@ protected:
 private:
     TStatusBar& bar() const { return static_cast<TStatusBar&>(*control()); }
     QStatusBar* m_bar;
-    std::vector<QLabel*> m_panels;
+    std::vector<PanelLabel*> m_panels;
 };
 
 class UpDownBinding : public ControlBinding {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -309,6 +311,40 @@ TEST_F(MainWindowTest, ServerListTakesClicksAndOpensItsMenuAtThePointer) {
     QStringList sorted = names;
     sorted.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, sorted);
+}
+
+// The panels count every query and answer: a new text repaints its own panel, not the bar around it.
+TEST_F(MainWindowTest, PanelTextRepaintsThatPanelOnly) {
+    TcMainForm& f = *form;
+    const auto& panels = static_cast<qtview::StatusBarBinding*>(window->binding(&f.StatusBar1))->panels();
+    ASSERT_EQ(panels.size(), 6u);
+    struct Paints : QObject {
+        std::map<QObject*, int> count;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count[o];
+            return false;
+        }
+    } paints;
+    QWidget* bar = widget(f.StatusBar1);
+    bar->installEventFilter(&paints);
+    for (QWidget* panel : panels) panel->installEventFilter(&paints);
+    waitForFrame();
+    qttest::pumpFor(100);
+    paints.count.clear();
+
+    for (int i = 0; i < 100; ++i) f.StatusBar1.setPanelText(2, std::to_string(1000 + i));
+    waitForFrame();
+    qttest::pumpFor(100);
+    EXPECT_EQ(panels[2]->text(), "1099");
+    EXPECT_GE(paints.count[panels[2]], 1);
+    EXPECT_EQ(paints.count[bar], 0);
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        if (i != 2) {
+            EXPECT_EQ(paints.count[panels[i]], 0) << i;
+        }
+    }
+    bar->removeEventFilter(&paints);
+    for (QWidget* panel : panels) panel->removeEventFilter(&paints);
 }
 
 // The screenshot of the main window with answered servers and one of them selected.

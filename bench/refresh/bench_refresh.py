@@ -140,6 +140,13 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
                                      os.environ["BENCH_PERF"], "-p", str(proc.pid)],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.5)
+        # BENCH_SYSCALLS=1 counts the program's system calls during the refresh (perf, tracepoints).
+        counting = None
+        if os.environ.get("BENCH_SYSCALLS"):
+            counting = subprocess.Popen(["perf", "stat", "-x", ",", "-e", os.environ.get("BENCH_SYSCALLS_EVENTS", "raw_syscalls:sys_enter"), "-p",
+                                         str(proc.pid)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        text=True)
+            time.sleep(0.5)
         fleet.send("go")
         c_go, t_go, s_go = cpu_seconds(proc.pid), time.monotonic(), switches(proc.pid)
         f_go = minor_faults(proc.pid)
@@ -159,6 +166,13 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
         time.sleep(0.5)  # the last frame is drawn
         c_end, t_end, s_end = cpu_seconds(proc.pid), time.monotonic(), switches(proc.pid)
         f_end = minor_faults(proc.pid)
+        syscalls = None
+        if counting:
+            counting.send_signal(signal.SIGINT)
+            out = counting.communicate(timeout=30)[1]
+            if os.environ.get("BENCH_SYSCALLS_EVENTS"):
+                print(out, file=sys.stderr)
+            syscalls = next((int(line.split(",")[0]) for line in out.splitlines() if "sys_enter" in line), None)
         if perf:
             perf.send_signal(signal.SIGINT)
             perf.wait(timeout=30)
@@ -186,7 +200,7 @@ def run_program(bin_dir, fleet, n, spacing_ms, scratch):
             "cpu_per_server": busy / max(answered, 1),
             "peak_kb": peak_kb, "rss_before_kb": rss_before_kb, "rss_end_kb": rss_end_kb,
             "term_s": term_s, "exit": proc.returncode, "switches": s_end - s_go,
-            "faults": f_end - f_go,
+            "faults": f_end - f_go, "syscalls": syscalls,
         }
     finally:
         if proc.poll() is None:
@@ -245,6 +259,8 @@ def main():
     print(f"  CPU per answered server (idle subtracted): {p['cpu_per_server'] * 1e6:.1f} us")
     print(f"  context switches per answered server: {p['switches'] / max(p['answered'], 1):.2f}")
     print(f"  page faults per answered server: {p['faults'] / max(p['answered'], 1):.2f}")
+    if p["syscalls"] is not None:
+        print(f"  system calls per answered server: {p['syscalls'] / max(p['answered'], 1):.2f}")
     print(f"  pacing ratio: {pacing:.4f} (first queries span {p['span']:.3f} s)")
     print(f"  peak RSS: {p['peak_kb'] / 1024:.1f} MB (before the list {p['rss_before_kb'] / 1024:.1f} MB, "
           f"growth {growth:.0f} bytes per server; at the end {p['rss_end_kb'] / 1024:.1f} MB)")

@@ -3,6 +3,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
@@ -21,6 +22,7 @@ struct QtEventLoop::Watch {
     QSocketNotifier* write = nullptr;
     std::function<void(unsigned)> ready;
     bool running = false;
+    bool quiet = false;  // held off while its handler runs a loop that waits
 };
 
 namespace {
@@ -41,6 +43,9 @@ QtEventLoop::QtEventLoop() : m_context(std::make_unique<QObject>()) {
     m_clock = new QSocketNotifier(m_clockFd, QSocketNotifier::Read, m_context.get());
     QObject::connect(m_clock, &QSocketNotifier::activated, m_context.get(), [this] { clockRang(); });
     m_timers.rescheduled = [this] { armClock(); };
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_context.get(),
+                         [this] { beforeWaiting(); });
 }
 
 QtEventLoop::~QtEventLoop() {
@@ -82,9 +87,9 @@ void QtEventLoop::armClock() {
 }
 
 void QtEventLoop::clockRang() {
+    // One read takes every expiration and leaves it unready (it is not periodic).
     std::uint64_t expirations = 0;
-    while (::read(m_clockFd, &expirations, sizeof expirations) > 0) {
-    }
+    [[maybe_unused]] const ssize_t taken = ::read(m_clockFd, &expirations, sizeof expirations);
     // The expiry disarmed it; each tick sets it again before its handler runs (rescheduled).
     m_armedFor = TimerQueue::Never - 1;
     const std::int64_t t = now();
@@ -111,18 +116,47 @@ EventLoop::WatchId QtEventLoop::watchFd(int fd, unsigned events, std::function<v
     return watch->id;
 }
 
+// A notifier is turned on at once and off only before the loop next waits (beforeWaiting): a socket
+// that stops reading around every datagram it handles then costs Qt nothing, where each change would
+// register the descriptor with the dispatcher anew and wake it. Until then serve() ignores what the
+// watch does not ask for.
 void QtEventLoop::enableNotifiers(Watch& watch) {
-    if (watch.read) watch.read->setEnabled(!watch.running && (watch.events & Readable));
-    if (watch.write) watch.write->setEnabled(!watch.running && (watch.events & Writable));
+    const bool read = !watch.quiet && (watch.events & Readable);
+    const bool write = !watch.quiet && (watch.events & Writable);
+    if (watch.read) {
+        if (read)
+            watch.read->setEnabled(true);
+        else if (watch.read->isEnabled())
+            m_turnOff = true;
+    }
+    if (watch.write) {
+        if (write)
+            watch.write->setEnabled(true);
+        else if (watch.write->isEnabled())
+            m_turnOff = true;
+    }
+}
+
+void QtEventLoop::beforeWaiting() {
+    if (!m_turnOff && m_running == 0) return;
+    m_turnOff = false;
+    for (auto& [id, w] : m_watches) {
+        // Busy in a handler that now waits (a message box, a menu): left out of that loop, so a
+        // descriptor that stays ready does not spin it.
+        if (w->running) w->quiet = true;
+        if (w->read) w->read->setEnabled(!w->quiet && (w->events & Readable));
+        if (w->write) w->write->setEnabled(!w->quiet && (w->events & Writable));
+    }
 }
 
 void QtEventLoop::serve(const std::shared_ptr<Watch>& watch, unsigned ready) {
     if (watch->running || !(watch->events & ready)) return;
-    // Left out of nested loops while busy, so a descriptor that stays ready does not spin them.
     watch->running = true;
-    enableNotifiers(*watch);
+    ++m_running;
     plat::runHandler([&] { watch->ready(ready); });
+    --m_running;
     watch->running = false;
+    watch->quiet = false;
     enableNotifiers(*watch);
 }
 

@@ -54,6 +54,8 @@ private:
     void clockRang();
     void serve(const std::shared_ptr<Watch>& watch, unsigned ready);
     void enableNotifiers(Watch& watch);
+    // Before the loop (any loop, nested ones too) waits: the notifiers that are to be off go off.
+    void beforeWaiting();
 
     // Parent of every timer and notifier, and the target of posted work: deleting it drops them all.
     std::unique_ptr<QObject> m_context;
@@ -63,6 +65,8 @@ private:
     std::int64_t m_armedFor = TimerQueue::Never;
     std::map<WatchId, std::shared_ptr<Watch>> m_watches;
     std::uint64_t m_nextId = 1;
+    int m_running = 0;       // watch handlers running
+    bool m_turnOff = false;  // a notifier is on that is to be off
     bool m_terminated = false;
 };
 

@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
@@ -96,6 +98,32 @@ TEST_F(QtEventLoopTest, WatchServesReadableDataAndMayEndItselfInItsHandler) {
     ASSERT_EQ(::write(writer, "ping", 4), 4);
     ASSERT_TRUE(qttest::pumpUntil([&] { return got == "ping"; }));
     EXPECT_EQ(loop.watchCount(), 0u);
+}
+
+// A handler that waits in a loop of its own before it reads: its descriptor, still ready, does not keep
+// that loop busy, and is served again once the handler has returned.
+TEST_F(QtEventLoopTest, ReadyDescriptorDoesNotSpinALoopItsHandlerWaitsIn) {
+    auto [reader, writer] = socketPair();
+    int calls = 0, waits = 0;
+    std::string got;
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] { ++waits; });
+    loop.watchFd(reader, EventLoop::Readable, [&, fd = reader](unsigned) {
+        if (++calls == 1) {
+            QEventLoop nested;
+            QTimer::singleShot(100, &nested, &QEventLoop::quit);
+            waits = 0;
+            nested.exec();
+            EXPECT_LT(waits, 20);
+        }
+        char buffer[16];
+        const ssize_t n = ::read(fd, buffer, 1);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    });
+    ASSERT_EQ(::write(writer, "ab", 2), 2);
+    ASSERT_TRUE(qttest::pumpUntil([&] { return got == "ab"; }));
+    QObject::disconnect(counting);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(QtEventLoopTest, WritableIsReportedOnlyWhileAsked) {

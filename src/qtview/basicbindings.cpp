@@ -324,11 +324,13 @@ PanelLabel::PanelLabel(const QString& text, Qt::Alignment alignment, int width, 
     setFixedWidth(width);
     // Opaque: what lies behind it is not painted again with it.
     setAutoFillBackground(true);
+    setAccessibleName(text);  // what a screen reader reads of a label
 }
 
 void PanelLabel::setText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
+    setAccessibleName(text);
     update(contentsRect());
 }
 

@@ -336,6 +336,7 @@ TEST_F(MainWindowTest, PanelTextRepaintsThatPanelOnly) {
     waitForFrame();
     qttest::pumpFor(100);
     EXPECT_EQ(panels[2]->text(), "1099");
+    EXPECT_EQ(panels[2]->accessibleName(), "1099");
     EXPECT_GE(paints.count[panels[2]], 1);
     EXPECT_EQ(paints.count[bar], 0);
     for (std::size_t i = 0; i < panels.size(); ++i) {

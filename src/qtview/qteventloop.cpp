@@ -8,8 +8,10 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/dispatch.h"
 
@@ -23,6 +25,11 @@ struct QtEventLoop::Watch {
     std::function<void(unsigned)> ready;
     bool running = false;
     bool quiet = false;  // held off while its handler runs a loop that waits
+
+    // Each notifier with the event it reports.
+    std::array<std::pair<QSocketNotifier*, unsigned>, 2> notifiers() const {
+        return {{{read, Readable}, {write, Writable}}};
+    }
 };
 
 namespace {
@@ -121,18 +128,11 @@ EventLoop::WatchId QtEventLoop::watchFd(int fd, unsigned events, std::function<v
 // register the descriptor with the dispatcher anew and wake it. Until then serve() ignores what the
 // watch does not ask for.
 void QtEventLoop::enableNotifiers(Watch& watch) {
-    const bool read = !watch.quiet && (watch.events & Readable);
-    const bool write = !watch.quiet && (watch.events & Writable);
-    if (watch.read) {
-        if (read)
-            watch.read->setEnabled(true);
-        else if (watch.read->isEnabled())
-            m_turnOff = true;
-    }
-    if (watch.write) {
-        if (write)
-            watch.write->setEnabled(true);
-        else if (watch.write->isEnabled())
+    for (const auto& [notifier, event] : watch.notifiers()) {
+        if (!notifier) continue;
+        if (!watch.quiet && (watch.events & event))
+            notifier->setEnabled(true);
+        else if (notifier->isEnabled())
             m_turnOff = true;
     }
 }
@@ -144,8 +144,8 @@ void QtEventLoop::beforeWaiting() {
         // Busy in a handler that now waits (a message box, a menu): left out of that loop, so a
         // descriptor that stays ready does not spin it.
         if (w->running) w->quiet = true;
-        if (w->read) w->read->setEnabled(!w->quiet && (w->events & Readable));
-        if (w->write) w->write->setEnabled(!w->quiet && (w->events & Writable));
+        for (const auto& [notifier, event] : w->notifiers())
+            if (notifier) notifier->setEnabled(!w->quiet && (w->events & event));
     }
 }
 
